@@ -1,0 +1,78 @@
+/*
+ * pixelate: an animated block-pixelation effect over a host's frame surface.
+ *
+ * The host loads the library, calls Initialize once, then passes command texts
+ * to Message, one Timer per animation tick and one Draw per frame, one call at
+ * a time. The library calls the host only through the two callbacks that the
+ * host's executable exports (ZelkGetWindowSize, ZelkGetSrcDC), at Initialize.
+ */
+#ifndef PIXELATE_H
+#define PIXELATE_H
+
+#include <stdint.h>
+
+/* Calling convention of the entry points and the host callbacks: cdecl on
+ * 32-bit Windows, which keeps the exported names undecorated; the platform's
+ * only convention everywhere else. */
+#if defined(_WIN32) && !defined(_WIN64)
+#  define PIXELATE_CALL __cdecl
+#else
+#  define PIXELATE_CALL
+#endif
+
+/* Linkage of the entry points. The library builds with PIXELATE_BUILD; a host
+ * may define PIXELATE_API itself (empty, say) before including this header. */
+#ifndef PIXELATE_API
+#  if defined(_WIN32)
+#    if defined(PIXELATE_BUILD)
+#      define PIXELATE_API __declspec(dllexport)
+#    else
+#      define PIXELATE_API __declspec(dllimport)
+#    endif
+#  else
+#    define PIXELATE_API __attribute__((visibility("default")))
+#  endif
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Host callbacks, exported by the host's executable under the names
+ * "ZelkGetWindowSize" and "ZelkGetSrcDC". Each is called once, by Initialize. */
+
+/* ZelkGetWindowSize: writes the window's width, then height, in pixels. */
+typedef void (PIXELATE_CALL *PixelateGetWindowSizeFn)(int32_t *width, int32_t *height);
+/* ZelkGetSrcDC: returns the HDC of the host's frame surface; it must stay valid
+ * for as long as the host calls Draw. The library reads and overwrites it. */
+typedef void *(PIXELATE_CALL *PixelateGetSrcDCFn)(void);
+
+/* Binds the host's callbacks, reads the window size, builds the work surface and
+ * resets the effect to the whole window at block size 1. Returns 1 when bound, 0 if
+ * a callback or a surface is missing (Draw then does nothing). Call before Draw. */
+PIXELATE_API int32_t PIXELATE_CALL Initialize(void);
+
+/* Reads a command ("draw/N", "draw/S,E" or "draw/S,E,L,T,R,B") from the writable,
+ * zero-terminated text, which it splits in place. Returns 1 if a command was taken, else 0. */
+PIXELATE_API int32_t PIXELATE_CALL Message(char *text);
+
+/* One animation tick: moves the block size one step toward the target.
+ * Returns 1 while an animation runs, 0 when none does (nothing changes then). */
+PIXELATE_API int32_t PIXELATE_CALL Timer(void);
+
+/* Pixelates the region of the host's frame surface at the current block size, then
+ * ends the animation if it drew the target. Returns the platform's result of the
+ * enlarging copy (nonzero on success), 1 if the region misses the window, 0 if unbound. */
+PIXELATE_API int32_t PIXELATE_CALL Draw(void);
+
+/* Pointer types of the entry points, for hosts that look them up by name. */
+typedef int32_t (PIXELATE_CALL *PixelateInitializeFn)(void);
+typedef int32_t (PIXELATE_CALL *PixelateMessageFn)(char *text);
+typedef int32_t (PIXELATE_CALL *PixelateTimerFn)(void);
+typedef int32_t (PIXELATE_CALL *PixelateDrawFn)(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PIXELATE_H */

@@ -1,0 +1,85 @@
+// Reading of command texts: "draw", then after it a "/", then one, two or six
+// comma-separated fields.
+#include <cstring>
+
+#include "effect_state.h"
+
+namespace pixelate {
+
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The first five commas of a field list, or fewer if the list has fewer.
+struct Commas {
+    char *at[5];
+    int count;
+};
+
+Commas findCommas(char *fields) {
+    Commas commas{};
+    for (char *p = std::strchr(fields, ','); p != nullptr && commas.count < 5;
+         p = std::strchr(p + 1, ',')) {
+        commas.at[commas.count++] = p;
+    }
+    return commas;
+}
+
+}  // namespace
+
+int32_t readField(const char *text) {
+    const char *p = text;
+    while (isSpace(*p)) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = (*p++ == '-');
+    // Magnitude capped just past the 32-bit range, so it never overflows.
+    constexpr int64_t cap = int64_t{1} << 31;
+    int64_t magnitude = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (magnitude < cap) magnitude = magnitude * 10 + (*p - '0');
+    }
+    if (magnitude > cap) magnitude = cap;
+    if (negative) return static_cast<int32_t>(-magnitude);
+    return static_cast<int32_t>(magnitude == cap ? cap - 1 : magnitude);
+}
+
+int32_t applyMessage(EffectState &state, char *text) {
+    if (text == nullptr) return 0;
+    char *keyword = std::strstr(text, "draw");
+    if (keyword == nullptr) return 0;
+    char *slash = std::strchr(keyword, '/');
+    if (slash == nullptr) return 0;
+    char *fields = slash + 1;
+
+    // Only the one-, two- and six-field forms are commands; anything in between
+    // is refused before a single byte of the text is written.
+    Commas commas = findCommas(fields);
+    if (commas.count >= 2 && commas.count <= 4) return 0;
+    for (int i = 0; i < commas.count; ++i) *commas.at[i] = '\0';
+
+    if (commas.count == 0) {
+        state.blockSize = readField(fields);
+        state.targetBlockSize = state.blockSize;
+        selectWholeWindow(state);
+    } else if (commas.count == 1) {
+        state.blockSize = readField(fields);
+        state.targetBlockSize = readField(commas.at[0] + 1);
+        selectWholeWindow(state);
+    } else {
+        // Right and bottom edges are inclusive; text after the sixth field is ignored.
+        state.blockSize = readField(fields);
+        state.targetBlockSize = readField(commas.at[0] + 1);
+        state.regionLeft = readField(commas.at[1] + 1);
+        state.regionTop = readField(commas.at[2] + 1);
+        const int32_t right = readField(commas.at[3] + 1);
+        const int32_t bottom = readField(commas.at[4] + 1);
+        state.regionWidth = inclusiveExtent(state.regionLeft, right);
+        state.regionHeight = inclusiveExtent(state.regionTop, bottom);
+    }
+    state.animating = 1;
+    return 1;
+}
+
+}  // namespace pixelate

@@ -1,0 +1,51 @@
+// The one record of the effect and the platform-free functions over it.
+#ifndef PIXELATE_CORE_EFFECT_STATE_H
+#define PIXELATE_CORE_EFFECT_STATE_H
+
+#include <cstdint>
+
+#include "pixelate.h"
+
+namespace pixelate {
+
+// Zero-filled at load: nothing bound, block sizes 0, no animation.
+struct EffectState {
+    PixelateGetWindowSizeFn getWindowSize;
+    PixelateGetSrcDCFn getSrcDC;
+    int32_t windowWidth;   // as reported at Initialize; later changes are not seen
+    int32_t windowHeight;
+    void *sourceDC;        // HDC of the host's frame surface: read and overwritten
+    void *workDC;          // HDC of our windowWidth x windowHeight work surface
+    void *workBitmap;      // the work surface's bitmap, kept so a new Initialize can free it
+    int32_t blockSize;     // current block edge; values below 1 are drawn as 1
+    int32_t targetBlockSize;
+    int32_t regionLeft;    // the processed rectangle, as the last command set it
+    int32_t regionTop;
+    int32_t regionWidth;
+    int32_t regionHeight;
+    uint8_t animating;     // set by a taken command, cleared by a frame drawn at the target
+};
+
+// Reads a decimal field as the C library reads a long in base 10 in the C locale
+// (white space, one sign, digits), saturated to the signed 32-bit range.
+int32_t readField(const char *text);
+
+// Width of the span from first to last, both inclusive, saturated to 32 bits.
+int32_t inclusiveExtent(int32_t first, int32_t last);
+
+// Region (0, 0, windowWidth, windowHeight).
+void selectWholeWindow(EffectState &state);
+
+// Applies the draw command in text, if any, splitting text in place.
+// Returns 1 if a command was taken, 0 (state and text untouched) otherwise.
+int32_t applyMessage(EffectState &state, char *text);
+
+// One tick: 1 and a step toward the target while animating, else 0 and no change.
+int32_t stepTowardTarget(EffectState &state);
+
+// Called after every frame: a frame drawn at the target ends the animation.
+void endIfAtTarget(EffectState &state);
+
+}  // namespace pixelate
+
+#endif

@@ -1,0 +1,169 @@
+// Command reading: which texts are commands, what they set, and what they write into the text.
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "effect_state.h"
+
+namespace pixelate {
+namespace {
+
+// A state that no command would leave behind, so every field a command sets shows.
+EffectState startState() {
+    EffectState s{};
+    s.windowWidth = 640;
+    s.windowHeight = 480;
+    s.blockSize = 9;
+    s.targetBlockSize = 9;
+    s.regionLeft = 1;
+    s.regionTop = 2;
+    s.regionWidth = 3;
+    s.regionHeight = 4;
+    return s;
+}
+
+// Text bytes with '|' standing for a written terminator.
+std::vector<char> bytes(const std::string &text) {
+    std::vector<char> out(text.begin(), text.end());
+    for (char &c : out)
+        if (c == '|') c = '\0';
+    out.push_back('\0');
+    return out;
+}
+
+struct Taken {
+    const char *name;
+    const char *text;
+    int32_t block, target, left, top, width, height;
+    const char *textAfter;  // '|' marks a terminator written by the call
+};
+
+constexpr int32_t W = 640, H = 480;
+
+const Taken takenCases[] = {
+    {"OneField", "draw/5", 5, 5, 0, 0, W, H, "draw/5"},
+    {"TwoFields", "draw/16,1", 16, 1, 0, 0, W, H, "draw/16|1"},
+    {"CountsUp", "draw/1,16", 1, 16, 0, 0, W, H, "draw/1|16"},
+    {"SixFields", "draw/8,1,100,50,299,249", 8, 1, 100, 50, 200, 200, "draw/8|1|100|50|299|249"},
+    {"SeventhFieldIgnored", "draw/8,1,0,0,9,9,7", 8, 1, 0, 0, 10, 10, "draw/8|1|0|0|9|9,7"},
+    {"ManyCommasAfterSixth", "draw/2,1,0,0,1,1,,,,", 2, 1, 0, 0, 2, 2, "draw/2|1|0|0|1|1,,,,"},
+    {"SpacesBeforeNumbers", "draw/ 8, 1", 8, 1, 0, 0, W, H, "draw/ 8| 1"},
+    {"AllCLocaleSpace", "draw/\t\n\v\f\r 6", 6, 6, 0, 0, W, H, "draw/\t\n\v\f\r 6"},
+    {"SignsAndTrailingText", "draw/+5px,-3 blocks", 5, -3, 0, 0, W, H, "draw/+5px|-3 blocks"},
+    {"EmptyFieldList", "draw/", 0, 0, 0, 0, W, H, "draw/"},
+    {"EmptyFields", "draw/,", 0, 0, 0, 0, W, H, "draw/|"},
+    {"SignWithoutDigits", "draw/-,+", 0, 0, 0, 0, W, H, "draw/-|+"},
+    {"DoubleSign", "draw/+-5", 0, 0, 0, 0, W, H, "draw/+-5"},
+    {"SpaceAfterSign", "draw/- 5", 0, 0, 0, 0, W, H, "draw/- 5"},
+    {"LeadingZeros", "draw/00000000000000000000012", 12, 12, 0, 0, W, H, "draw/00000000000000000000012"},
+    {"Int32Max", "draw/2147483647,-2147483648", INT32_MAX, INT32_MIN, 0, 0, W, H, "draw/2147483647|-2147483648"},
+    {"SaturatesJustPast", "draw/2147483648,-2147483649", INT32_MAX, INT32_MIN, 0, 0, W, H,
+     "draw/2147483648|-2147483649"},
+    {"SaturatesLong", "draw/99999999999999999999999,-99999999999999999999999", INT32_MAX, INT32_MIN, 0, 0, W, H,
+     "draw/99999999999999999999999|-99999999999999999999999"},
+    {"InsideLongerWord", "redraw/4", 4, 4, 0, 0, W, H, "redraw/4"},
+    {"SlashBeforeKeywordSkipped", "x=1/2 draw/3", 3, 3, 0, 0, W, H, "x=1/2 draw/3"},
+    {"TextBetweenKeywordAndSlash", "draw it/7,2", 7, 2, 0, 0, W, H, "draw it/7|2"},
+    {"FirstKeywordCounts", "draw-later draw/9", 9, 9, 0, 0, W, H, "draw-later draw/9"},
+    {"ReversedEdges", "draw/2,1,10,10,5,7", 2, 1, 10, 10, -4, -2, "draw/2|1|10|10|5|7"},
+    {"ZeroSizedRegion", "draw/2,1,10,10,9,9", 2, 1, 10, 10, 0, 0, "draw/2|1|10|10|9|9"},
+    {"ExtentSaturatesHigh", "draw/1,1,-2147483648,-2147483648,2147483647,2147483647", 1, 1, INT32_MIN, INT32_MIN,
+     INT32_MAX, INT32_MAX, "draw/1|1|-2147483648|-2147483648|2147483647|2147483647"},
+    {"ExtentSaturatesLow", "draw/1,1,2147483647,2147483647,-2147483648,-2147483648", 1, 1, INT32_MAX, INT32_MAX,
+     INT32_MIN, INT32_MIN, "draw/1|1|2147483647|2147483647|-2147483648|-2147483648"},
+};
+
+class MessageTaken : public testing::TestWithParam<Taken> {};
+
+TEST_P(MessageTaken, SetsStateAndSplitsText) {
+    const Taken &c = GetParam();
+    EffectState s = startState();
+    std::vector<char> text = bytes(c.text);
+    ASSERT_EQ(applyMessage(s, text.data()), 1);
+    EXPECT_EQ(s.blockSize, c.block);
+    EXPECT_EQ(s.targetBlockSize, c.target);
+    EXPECT_EQ(s.regionLeft, c.left);
+    EXPECT_EQ(s.regionTop, c.top);
+    EXPECT_EQ(s.regionWidth, c.width);
+    EXPECT_EQ(s.regionHeight, c.height);
+    EXPECT_EQ(s.animating, 1);
+    EXPECT_EQ(s.windowWidth, W);
+    EXPECT_EQ(s.windowHeight, H);
+    EXPECT_EQ(text, bytes(c.textAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, MessageTaken, testing::ValuesIn(takenCases),
+                         [](const testing::TestParamInfo<Taken> &info) { return std::string(info.param.name); });
+
+struct Refused {
+    const char *name;
+    const char *text;
+};
+
+const Refused refusedCases[] = {
+    {"Empty", ""},
+    {"NoKeyword", "hello"},
+    {"CapitalKeyword", "Draw/4"},
+    {"SplitKeyword", "dr aw/4"},
+    {"KeywordWithoutSlash", "draw 4,1"},
+    {"SlashOnlyBeforeKeyword", "/4 draw"},
+    {"ThreeFields", "draw/1,2,3"},
+    {"FourFields", "draw/1,2,3,4"},
+    {"FiveFields", "draw/1,2,3,4,5"},
+    {"TwoEmptyCommas", "draw/,,"},
+};
+
+class MessageRefused : public testing::TestWithParam<Refused> {};
+
+TEST_P(MessageRefused, LeavesStateAndTextUntouched) {
+    EffectState s = startState();
+    s.animating = 1;
+    const EffectState before = s;
+    std::vector<char> text = bytes(GetParam().text);
+    const std::vector<char> original = text;
+    EXPECT_EQ(applyMessage(s, text.data()), 0);
+    EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
+    EXPECT_EQ(text, original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, MessageRefused, testing::ValuesIn(refusedCases),
+                         [](const testing::TestParamInfo<Refused> &info) { return std::string(info.param.name); });
+
+TEST(Message, NullTextIsRefused) {
+    EffectState s = startState();
+    EXPECT_EQ(applyMessage(s, nullptr), 0);
+    EXPECT_EQ(s.blockSize, 9);
+}
+
+TEST(Message, ShortFormPutsWholeWindowBackAfterRegion) {
+    EffectState s = startState();
+    char region[] = "draw/4,1,10,20,29,59";
+    char whole[] = "draw/2";
+    ASSERT_EQ(applyMessage(s, region), 1);
+    EXPECT_EQ(s.regionWidth, 20);
+    ASSERT_EQ(applyMessage(s, whole), 1);
+    EXPECT_EQ(s.regionLeft, 0);
+    EXPECT_EQ(s.regionTop, 0);
+    EXPECT_EQ(s.regionWidth, W);
+    EXPECT_EQ(s.regionHeight, H);
+}
+
+TEST(ReadField, StopsAtFirstNonDigitAndSaturates) {
+    struct Case {
+        const char *text;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"", 0},           {"42", 42},         {"  -17xyz", -17},   {"+0", 0},
+        {"12 34", 12},     {"0x10", 0},        {"1e3", 1},          {"-0", 0},
+        {"4294967296", INT32_MAX},             {"-4294967296", INT32_MIN},
+        {"2147483646", 2147483646},            {"-2147483647", -2147483647},
+    };
+    for (const Case &c : cases) EXPECT_EQ(readField(c.text), c.value) << '"' << c.text << '"';
+}
+
+}  // namespace
+}  // namespace pixelate
