@@ -16,4 +16,21 @@ void selectWholeWindow(EffectState &state) {
     state.regionHeight = state.windowHeight;
 }
 
+Rect visibleRegion(const EffectState &state) {
+    // 64 bits: left + width may pass the 32-bit range.
+    const int64_t left = state.regionLeft > 0 ? state.regionLeft : 0;
+    const int64_t top = state.regionTop > 0 ? state.regionTop : 0;
+    int64_t right = int64_t{state.regionLeft} + state.regionWidth;
+    int64_t bottom = int64_t{state.regionTop} + state.regionHeight;
+    if (right > state.windowWidth) right = state.windowWidth;
+    if (bottom > state.windowHeight) bottom = state.windowHeight;
+    if (right <= left || bottom <= top) return Rect{0, 0, 0, 0};
+    return Rect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right - left),
+                static_cast<int32_t>(bottom - top)};
+}
+
+int32_t drawnBlockSize(const EffectState &state) {
+    return state.blockSize < 1 ? 1 : state.blockSize;
+}
+
 }  // namespace pixelate

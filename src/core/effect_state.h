@@ -36,6 +36,20 @@ int32_t inclusiveExtent(int32_t first, int32_t last);
 // Region (0, 0, windowWidth, windowHeight).
 void selectWholeWindow(EffectState &state);
 
+struct Rect {
+    int32_t left;
+    int32_t top;
+    int32_t width;
+    int32_t height;
+};
+
+// The part of the region inside the window (0, 0, windowWidth, windowHeight);
+// width and height are 0 when they do not meet.
+Rect visibleRegion(const EffectState &state);
+
+// The block size a frame is drawn at: sizes below 1 draw as 1, the picture unchanged.
+int32_t drawnBlockSize(const EffectState &state);
+
 // Applies the draw command in text, if any, splitting text in place.
 // Returns 1 if a command was taken, 0 (state and text untouched) otherwise.
 int32_t applyMessage(EffectState &state, char *text);

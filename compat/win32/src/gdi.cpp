@@ -1,0 +1,145 @@
+// GDI memory surfaces: device contexts holding one selected 32-bit bitmap each.
+#include <stdlib.h>
+#include <string.h>
+
+#include <windows.h>
+
+#include "stretch.h"
+
+struct PixelateWin32Bitmap {
+    uint32_t magic;
+    int32_t width;
+    int32_t height;
+    uint32_t *pixels;     // top-down rows of width pixels
+    HDC selectedInto;     // a bitmap lives in at most one DC at a time
+};
+
+struct PixelateWin32Dc {
+    uint32_t magic;
+    HBITMAP bitmap;
+    int stretchMode;
+};
+
+namespace {
+
+constexpr uint32_t bitmapMagic = 0x504d4254;  // "TBMP"
+constexpr uint32_t dcMagic = 0x50434454;      // "TDCP"
+
+// A new memory DC holds this 1 x 1 bitmap until another is selected; it is never freed.
+uint32_t stockPixel;
+PixelateWin32Bitmap stockBitmap{bitmapMagic, 1, 1, &stockPixel, nullptr};
+
+bool isDc(HDC dc) { return dc != nullptr && dc->magic == dcMagic; }
+
+HBITMAP asBitmap(HGDIOBJ object) {
+    HBITMAP bitmap = static_cast<HBITMAP>(object);
+    return bitmap != nullptr && bitmap->magic == bitmapMagic ? bitmap : nullptr;
+}
+
+// Surfaces larger than this many pixels are refused, like an allocation that fails.
+constexpr int64_t maxPixels = int64_t{1} << 28;
+
+HBITMAP newBitmap(int width, int height) {
+    if (width <= 0 || height <= 0 || int64_t{width} * height > maxPixels) return nullptr;
+    auto *pixels = static_cast<uint32_t *>(calloc(static_cast<size_t>(width) * height, sizeof(uint32_t)));
+    if (pixels == nullptr) return nullptr;
+    auto *bitmap = static_cast<HBITMAP>(malloc(sizeof(PixelateWin32Bitmap)));
+    if (bitmap == nullptr) {
+        free(pixels);
+        return nullptr;
+    }
+    *bitmap = PixelateWin32Bitmap{bitmapMagic, width, height, pixels, nullptr};
+    return bitmap;
+}
+
+pixelate_win32::Surface surfaceOf(HDC dc) {
+    const HBITMAP b = dc->bitmap;
+    return pixelate_win32::Surface{b->pixels, b->width, b->width, b->height};
+}
+
+}  // namespace
+
+extern "C" {
+
+// Every DC here is a memory DC; the one it is made compatible with does not matter.
+HDC WINAPI CreateCompatibleDC(HDC) {
+    auto *dc = static_cast<HDC>(malloc(sizeof(PixelateWin32Dc)));
+    if (dc == nullptr) return nullptr;
+    *dc = PixelateWin32Dc{dcMagic, &stockBitmap, BLACKONWHITE};
+    return dc;
+}
+
+BOOL WINAPI DeleteDC(HDC dc) {
+    if (!isDc(dc)) return FALSE;
+    dc->bitmap->selectedInto = nullptr;
+    dc->magic = 0;
+    free(dc);
+    return TRUE;
+}
+
+// A zero width or height yields the 1 x 1 stock bitmap, as GDI does.
+HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height) {
+    if (!isDc(dc)) return nullptr;
+    if (width == 0 || height == 0) return &stockBitmap;
+    return newBitmap(width, height);
+}
+
+HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO *info, UINT usage, void **bits, HANDLE section, DWORD) {
+    if (bits != nullptr) *bits = nullptr;
+    if (info == nullptr || usage != DIB_RGB_COLORS || section != nullptr) return nullptr;
+    const BITMAPINFOHEADER &h = info->bmiHeader;
+    if (h.biBitCount != 32 || h.biCompression != BI_RGB || h.biPlanes != 1 || h.biHeight >= 0 ||
+        h.biHeight == INT32_MIN) {
+        return nullptr;
+    }
+    HBITMAP bitmap = newBitmap(h.biWidth, -h.biHeight);
+    if (bitmap != nullptr && bits != nullptr) *bits = bitmap->pixels;
+    return bitmap;
+}
+
+HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
+    const HBITMAP bitmap = asBitmap(object);
+    if (!isDc(dc) || bitmap == nullptr) return nullptr;
+    if (bitmap->selectedInto != nullptr && bitmap->selectedInto != dc && bitmap != &stockBitmap) return nullptr;
+    const HBITMAP previous = dc->bitmap;
+    if (previous != &stockBitmap) previous->selectedInto = nullptr;
+    if (bitmap != &stockBitmap) bitmap->selectedInto = dc;
+    dc->bitmap = bitmap;
+    return previous;
+}
+
+// A bitmap still selected into a DC is not deleted; the stock bitmap never is.
+BOOL WINAPI DeleteObject(HGDIOBJ object) {
+    const HBITMAP bitmap = asBitmap(object);
+    if (bitmap == nullptr || bitmap->selectedInto != nullptr) return FALSE;
+    if (bitmap == &stockBitmap) return TRUE;
+    bitmap->magic = 0;
+    free(bitmap->pixels);
+    free(bitmap);
+    return TRUE;
+}
+
+BOOL WINAPI GdiFlush(void) { return TRUE; }
+
+int WINAPI SetStretchBltMode(HDC dc, int mode) {
+    if (!isDc(dc) || mode < BLACKONWHITE || mode > HALFTONE) return 0;
+    const int previous = dc->stretchMode;
+    dc->stretchMode = mode;
+    return previous;
+}
+
+int WINAPI GetStretchBltMode(HDC dc) { return isDc(dc) ? dc->stretchMode : 0; }
+
+BOOL WINAPI StretchBlt(HDC dest, int xDest, int yDest, int wDest, int hDest, HDC src, int xSrc, int ySrc, int wSrc,
+                       int hSrc, DWORD rop) {
+    if (!isDc(dest) || !isDc(src) || rop != SRCCOPY) return FALSE;
+    return pixelate_win32::stretchCopy(surfaceOf(dest), pixelate_win32::Rect{xDest, yDest, wDest, hDest},
+                                       surfaceOf(src), pixelate_win32::Rect{xSrc, ySrc, wSrc, hSrc},
+                                       dest->stretchMode);
+}
+
+BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop) {
+    return StretchBlt(dest, x, y, width, height, src, xSrc, ySrc, width, height, rop);
+}
+
+}  // extern "C"

@@ -1,0 +1,91 @@
+// Start-up: the host's callbacks, its frame surface and our work surface.
+#include <windows.h>
+
+#include "host.h"
+
+namespace pixelate {
+
+namespace {
+
+constexpr DWORD pathCapacity = 256;
+
+// The running executable, with one extra reference the caller returns with FreeLibrary.
+// A path that does not fit the buffer is never loaded: cut short, it could name
+// another file, so the module already running is taken instead.
+HMODULE openExecutable(bool &mustFree) {
+    char path[pathCapacity];
+    const DWORD length = GetModuleFileNameA(nullptr, path, pathCapacity);
+    mustFree = length > 0 && length < pathCapacity;
+    return mustFree ? LoadLibraryA(path) : GetModuleHandleA(nullptr);
+}
+
+template <typename Function>
+Function lookUp(HMODULE module, const char *name) {
+    // Through a generic function pointer: FARPROC's own signature means nothing.
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+void bindCallbacks(EffectState &state) {
+    bool mustFree = false;
+    const HMODULE executable = openExecutable(mustFree);
+    if (executable == nullptr) return;
+    state.getWindowSize = lookUp<PixelateGetWindowSizeFn>(executable, "ZelkGetWindowSize");
+    state.getSrcDC = lookUp<PixelateGetSrcDCFn>(executable, "ZelkGetSrcDC");
+    if (mustFree) FreeLibrary(executable);
+}
+
+// A further Initialize frees what the previous one made; the host's surface is the host's.
+void releaseWorkSurface(EffectState &state) {
+    if (state.workDC != nullptr) DeleteDC(static_cast<HDC>(state.workDC));
+    if (state.workBitmap != nullptr) DeleteObject(static_cast<HBITMAP>(state.workBitmap));
+    state.workDC = nullptr;
+    state.workBitmap = nullptr;
+}
+
+// A surface of the window's size in the host surface's format; shrinking copies
+// into it keep whole pixels (COLORONCOLOR) rather than blending.
+bool createWorkSurface(EffectState &state) {
+    const HDC source = static_cast<HDC>(state.sourceDC);
+    const HDC work = CreateCompatibleDC(source);
+    if (work == nullptr) return false;
+    const HBITMAP bitmap = CreateCompatibleBitmap(source, state.windowWidth, state.windowHeight);
+    if (bitmap == nullptr || SelectObject(work, bitmap) == nullptr) {
+        DeleteDC(work);
+        if (bitmap != nullptr) DeleteObject(bitmap);
+        return false;
+    }
+    SetStretchBltMode(work, COLORONCOLOR);
+    state.workDC = work;
+    state.workBitmap = bitmap;
+    return true;
+}
+
+void unbind(EffectState &state) {
+    state.getWindowSize = nullptr;
+    state.getSrcDC = nullptr;
+    state.sourceDC = nullptr;
+}
+
+}  // namespace
+
+int32_t bindHost(EffectState &state) {
+    releaseWorkSurface(state);
+    unbind(state);
+    bindCallbacks(state);
+    if (state.getWindowSize == nullptr || state.getSrcDC == nullptr) {
+        unbind(state);
+        return 0;
+    }
+    state.getWindowSize(&state.windowWidth, &state.windowHeight);
+    state.sourceDC = state.getSrcDC();
+    if (state.sourceDC == nullptr || !createWorkSurface(state)) {
+        unbind(state);
+        return 0;
+    }
+    selectWholeWindow(state);
+    state.blockSize = 1;
+    state.targetBlockSize = 1;
+    return 1;
+}
+
+}  // namespace pixelate

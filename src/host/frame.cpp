@@ -1,0 +1,29 @@
+// One frame: the visible region shrunk by the block size into the work surface,
+// at the region's own position, and stretched back over itself.
+#include <windows.h>
+
+#include "host.h"
+
+namespace pixelate {
+
+int32_t drawFrame(EffectState &state) {
+    const HDC source = static_cast<HDC>(state.sourceDC);
+    const HDC work = static_cast<HDC>(state.workDC);
+    if (source == nullptr || work == nullptr) return 0;
+
+    const Rect r = visibleRegion(state);
+    int32_t result = 1;  // nothing visible: nothing to copy, nothing failed
+    if (r.width > 0) {
+        const int32_t block = drawnBlockSize(state);
+        const int32_t reducedWidth = r.width / block;
+        const int32_t reducedHeight = r.height / block;
+        StretchBlt(work, r.left, r.top, reducedWidth, reducedHeight, source, r.left, r.top, r.width, r.height,
+                   SRCCOPY);
+        result = StretchBlt(source, r.left, r.top, r.width, r.height, work, r.left, r.top, reducedWidth,
+                            reducedHeight, SRCCOPY);
+    }
+    endIfAtTarget(state);
+    return result;
+}
+
+}  // namespace pixelate

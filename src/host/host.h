@@ -1,0 +1,21 @@
+// The effect's binding to the host and to GDI.
+#ifndef PIXELATE_HOST_HOST_H
+#define PIXELATE_HOST_HOST_H
+
+#include <cstdint>
+
+#include "effect_state.h"
+
+namespace pixelate {
+
+// Binds the host's callbacks, reads the window size, takes the frame surface and
+// builds the work surface; 1 when bound, 0 (and unbound) if anything is missing.
+int32_t bindHost(EffectState &state);
+
+// Pixelates the visible part of the region and applies the end rule; returns the
+// enlarging copy's result, 1 when nothing is visible, 0 when unbound.
+int32_t drawFrame(EffectState &state);
+
+}  // namespace pixelate
+
+#endif

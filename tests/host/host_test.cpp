@@ -1,0 +1,329 @@
+// The plug-in through its real entry points, loaded by file into a host that
+// exports the two callbacks: the same source runs natively and under Wine.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "test_host.h"
+
+using testhost::Surface;
+
+namespace {
+
+// What the callbacks hand out; each test sets them before Initialize.
+int32_t windowWidth = 0;
+int32_t windowHeight = 0;
+HDC frameDC = nullptr;
+
+}  // namespace
+
+extern "C" __declspec(dllexport) void PIXELATE_CALL ZelkGetWindowSize(int32_t *width, int32_t *height) {
+    *width = windowWidth;
+    *height = windowHeight;
+}
+
+extern "C" __declspec(dllexport) HDC PIXELATE_CALL ZelkGetSrcDC(void) { return frameDC; }
+
+namespace {
+
+testhost::Plugin plugin;
+
+class HostTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        plugin = testhost::loadPlugin(testhost::pluginBesideExecutable());
+        ASSERT_NE(plugin.module, nullptr) << "cannot load " << testhost::pluginBesideExecutable();
+    }
+
+    void TearDown() override {
+        testhost::destroySurface(frame);
+        frameDC = nullptr;
+    }
+
+    // A window of the given size over a surface of the same size holding the picture;
+    // the plug-in is bound to it and idle at block size 1.
+    void bind(int32_t width, int32_t height) {
+        testhost::destroySurface(frame);
+        frame = testhost::createSurface(width, height);
+        ASSERT_NE(frame.dc, nullptr);
+        testhost::paintPicture(frame);
+        windowWidth = width;
+        windowHeight = height;
+        frameDC = frame.dc;
+        ASSERT_EQ(plugin.initialize(), 1);
+        settle();
+    }
+
+    // Ends any animation a previous test left running, without changing a pixel.
+    void settle() {
+        ASSERT_EQ(plugin.send("draw/1"), 1);
+        const std::vector<uint32_t> before = frame.copy();
+        ASSERT_NE(plugin.draw(), 0);
+        ASSERT_EQ(plugin.timer(), 0);
+        GdiFlush();
+        ASSERT_EQ(frame.copy(), before);
+    }
+
+    // The frame a host gets by making the two copies itself, on a copy of the picture.
+    std::vector<uint32_t> expectedFrame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t block) {
+        Surface source = testhost::createSurface(frame.width, frame.height);
+        Surface work = testhost::createSurface(windowWidth, windowHeight);
+        testhost::paintPicture(source);
+        SetStretchBltMode(work.dc, COLORONCOLOR);
+        StretchBlt(work.dc, x, y, w / block, h / block, source.dc, x, y, w, h, SRCCOPY);
+        StretchBlt(source.dc, x, y, w, h, work.dc, x, y, w / block, h / block, SRCCOPY);
+        GdiFlush();
+        std::vector<uint32_t> pixels = source.copy();
+        testhost::destroySurface(source);
+        testhost::destroySurface(work);
+        return pixels;
+    }
+
+    std::vector<uint32_t> drawn() {
+        GdiFlush();
+        return frame.copy();
+    }
+
+    Surface frame;
+};
+
+// The widths of the runs of columns that show the same source column, along row y.
+std::vector<int32_t> blockWidths(const Surface &s, int32_t x, int32_t y, int32_t w) {
+    std::vector<int32_t> widths;
+    for (int32_t i = 0; i < w; ++i) {
+        if (i == 0 || s.at(x + i, y) != s.at(x + i - 1, y)) widths.push_back(0);
+        ++widths.back();
+    }
+    return widths;
+}
+
+// Every pixel of the rectangle shows a source pixel of the same rectangle, and
+// every pixel outside it is untouched.
+void expectConfinedTo(const Surface &s, int32_t x, int32_t y, int32_t w, int32_t h) {
+    for (int32_t py = 0; py < s.height; ++py) {
+        for (int32_t px = 0; px < s.width; ++px) {
+            const uint32_t value = s.at(px, py);
+            if (px < x || px >= x + w || py < y || py >= y + h) {
+                ASSERT_EQ(value, testhost::pictureAt(px, py)) << "outside pixel (" << px << ", " << py << ")";
+                continue;
+            }
+            const int32_t sx = int32_t(value & 0xffff), sy = int32_t((value >> 16) & 0x7fff);
+            ASSERT_TRUE(sx >= x && sx < x + w && sy >= y && sy < y + h && (value >> 31) == 1)
+                << "pixel (" << px << ", " << py << ") shows (" << sx << ", " << sy << ")";
+        }
+    }
+}
+
+TEST_F(HostTest, BlockSizeOneLeavesPictureUnchanged) {
+    bind(64, 48);
+    ASSERT_EQ(plugin.send("draw/1"), 1);
+    EXPECT_NE(plugin.draw(), 0);
+    std::vector<uint32_t> original = drawn();
+    testhost::paintPicture(frame);
+    EXPECT_EQ(original, frame.copy());
+}
+
+TEST_F(HostTest, FourOn640x480GivesFourByFourBlocks) {
+    bind(640, 480);
+    ASSERT_EQ(plugin.send("draw/4"), 1);
+    EXPECT_NE(plugin.draw(), 0);
+    EXPECT_EQ(drawn(), expectedFrame(0, 0, 640, 480, 4));
+    for (int32_t y = 0; y < 480; y += 97) {
+        const std::vector<int32_t> widths = blockWidths(frame, 0, y, 640);
+        EXPECT_EQ(widths, std::vector<int32_t>(160, 4)) << "row " << y;
+    }
+    expectConfinedTo(frame, 0, 0, 640, 480);
+}
+
+TEST_F(HostTest, SevenOnHundredColumnsGivesBlocksOfSevenOrEight) {
+    bind(100, 30);
+    ASSERT_EQ(plugin.send("draw/7"), 1);
+    EXPECT_NE(plugin.draw(), 0);
+    EXPECT_EQ(drawn(), expectedFrame(0, 0, 100, 30, 7));
+    const std::vector<int32_t> widths = blockWidths(frame, 0, 0, 100);
+    ASSERT_EQ(widths.size(), 14u);
+    for (int32_t width : widths) EXPECT_TRUE(width == 7 || width == 8) << width;
+}
+
+TEST_F(HostTest, RegionTouchesNothingOutsideIt) {
+    bind(320, 300);
+    ASSERT_EQ(plugin.send("draw/8,1,100,50,299,249"), 1);
+    EXPECT_NE(plugin.draw(), 0);
+    EXPECT_EQ(drawn(), expectedFrame(100, 50, 200, 200, 8));
+    expectConfinedTo(frame, 100, 50, 200, 200);
+    EXPECT_EQ(blockWidths(frame, 100, 60, 200), std::vector<int32_t>(25, 8));
+}
+
+// Sizes that leave no whole reduced row or column: the platform's answer for a copy
+// from an empty source, and the picture as that copy leaves it.
+TEST_F(HostTest, BlockLargerThanRegion) {
+    struct Case {
+        const char *command;
+        int32_t x, y, w, h, block;
+    };
+    const Case cases[] = {
+        {"draw/50", 0, 0, 40, 30, 50},
+        {"draw/35", 0, 0, 40, 30, 35},  // columns reduce to 1, rows to 0
+        {"draw/9,9,2,3,9,8", 2, 3, 8, 6, 9},
+    };
+    for (const Case &c : cases) {
+        bind(40, 30);
+        ASSERT_EQ(plugin.send(c.command), 1);
+        const int32_t result = plugin.draw();
+        Surface source = testhost::createSurface(40, 30);
+        Surface work = testhost::createSurface(40, 30);
+        testhost::paintPicture(source);
+        SetStretchBltMode(work.dc, COLORONCOLOR);
+        StretchBlt(work.dc, c.x, c.y, c.w / c.block, c.h / c.block, source.dc, c.x, c.y, c.w, c.h, SRCCOPY);
+        const BOOL expected =
+            StretchBlt(source.dc, c.x, c.y, c.w, c.h, work.dc, c.x, c.y, c.w / c.block, c.h / c.block, SRCCOPY);
+        GdiFlush();
+        EXPECT_EQ(result, expected) << c.command;
+        EXPECT_EQ(drawn(), source.copy()) << c.command;
+        testhost::destroySurface(source);
+        testhost::destroySurface(work);
+    }
+}
+
+// Regions reaching out of the window pixelate the part inside it, anchored at its
+// top-left corner; regions that miss it change nothing and report success.
+TEST_F(HostTest, RegionsAreClippedToWindow) {
+    struct Case {
+        const char *command;
+        int32_t block;
+        int32_t x, y, w, h;  // visible part; w == 0: nothing visible
+    };
+    const Case cases[] = {
+        {"draw/4,4,-13,-7,104,38", 4, 0, 0, 100, 37},
+        {"draw/4,4,90,30,150,60", 4, 90, 30, 10, 7},
+        {"draw/3,3,-1000000000,-1000000000,1000000000,1000000000", 3, 0, 0, 100, 37},
+        {"draw/5,5,-50,10,20,20", 5, 0, 10, 21, 11},
+        {"draw/4,4,100,0,120,10", 4, 0, 0, 0, 0},
+        {"draw/4,4,0,37,10,40", 4, 0, 0, 0, 0},
+        {"draw/4,4,20,20,10,30", 4, 0, 0, 0, 0},  // right edge left of left edge
+        {"draw/4,4,20,20,19,30", 4, 0, 0, 0, 0},  // width 0
+        {"draw/4,4,-2147483648,0,-2147483648,36", 4, 0, 0, 0, 0},
+        // The width saturates at 2147483647, so the region ends at x = -1.
+        {"draw/3,3,-2147483648,-2147483648,2147483647,2147483647", 3, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        bind(100, 37);
+        ASSERT_EQ(plugin.send(c.command), 1);
+        const int32_t result = plugin.draw();
+        if (c.w == 0) {
+            EXPECT_EQ(result, 1) << c.command;
+            std::vector<uint32_t> now = drawn();
+            testhost::paintPicture(frame);
+            EXPECT_EQ(now, frame.copy()) << c.command;
+        } else {
+            EXPECT_NE(result, 0) << c.command;
+            EXPECT_EQ(drawn(), expectedFrame(c.x, c.y, c.w, c.h, c.block)) << c.command;
+            expectConfinedTo(frame, c.x, c.y, c.w, c.h);
+        }
+        EXPECT_EQ(plugin.timer(), 0) << "the frame ends the animation: " << c.command;
+    }
+}
+
+TEST_F(HostTest, BlockSizesBelowOneDrawAsOne) {
+    bind(48, 20);
+    ASSERT_EQ(plugin.send("draw/-2,0"), 1);
+    for (int32_t frameNumber = 0; frameNumber < 3; ++frameNumber) {
+        EXPECT_NE(plugin.draw(), 0);
+        std::vector<uint32_t> now = drawn();
+        testhost::paintPicture(frame);
+        EXPECT_EQ(now, frame.copy());
+        plugin.timer();
+    }
+    EXPECT_EQ(plugin.timer(), 0) << "walked -2, -1, 0 and ended at 0";
+}
+
+TEST_F(HostTest, AnimationWalksAndEndsOnFrameAtTarget) {
+    bind(60, 24);
+    ASSERT_EQ(plugin.send("draw/4,1"), 1);
+    std::vector<int32_t> widthsSeen;
+    int32_t frames = 0;
+    do {
+        testhost::paintPicture(frame);
+        EXPECT_NE(plugin.draw(), 0);
+        GdiFlush();
+        widthsSeen.push_back(blockWidths(frame, 0, 0, 60).front());
+        ++frames;
+    } while (plugin.timer() == 1 && frames < 10);
+    EXPECT_EQ(widthsSeen, (std::vector<int32_t>{4, 3, 2, 1}));
+}
+
+TEST_F(HostTest, DrawAfterAnimationEndedKeepsLastBlockSize) {
+    bind(60, 24);
+    ASSERT_EQ(plugin.send("draw/8,6"), 1);
+    plugin.timer();
+    plugin.timer();
+    EXPECT_NE(plugin.draw(), 0);
+    EXPECT_EQ(plugin.timer(), 0);
+    for (int i = 0; i < 2; ++i) {
+        testhost::paintPicture(frame);
+        EXPECT_NE(plugin.draw(), 0);
+        EXPECT_EQ(drawn(), expectedFrame(0, 0, 60, 24, 6));
+    }
+}
+
+TEST_F(HostTest, WindowSizeIsReadOnceAtInitialize) {
+    bind(64, 16);
+    windowWidth = 16;
+    windowHeight = 4;
+    ASSERT_EQ(plugin.send("draw/4"), 1);
+    EXPECT_NE(plugin.draw(), 0);
+    windowWidth = 64;
+    windowHeight = 16;
+    EXPECT_EQ(drawn(), expectedFrame(0, 0, 64, 16, 4));
+}
+
+TEST_F(HostTest, RunningAnimationSurvivesInitialize) {
+    bind(32, 16);
+    ASSERT_EQ(plugin.send("draw/6,2"), 1);
+    ASSERT_EQ(plugin.initialize(), 1);
+    EXPECT_EQ(plugin.timer(), 1) << "still running, now at block size 1";
+    EXPECT_NE(plugin.draw(), 0);
+    EXPECT_EQ(plugin.timer(), 0);
+    std::vector<uint32_t> now = drawn();
+    testhost::paintPicture(frame);
+    EXPECT_EQ(now, frame.copy());
+}
+
+// A host without a frame surface gets 0 and nothing is drawn; binding again works.
+TEST_F(HostTest, MissingSurfaceLeavesPluginUnbound) {
+    bind(16, 8);
+    frameDC = nullptr;
+    EXPECT_EQ(plugin.initialize(), 0);
+    ASSERT_EQ(plugin.send("draw/4"), 1);
+    EXPECT_EQ(plugin.draw(), 0);
+    EXPECT_EQ(plugin.timer(), 1) << "the animation was not ended by a frame";
+    std::vector<uint32_t> now = drawn();
+    testhost::paintPicture(frame);
+    EXPECT_EQ(now, frame.copy());
+
+    for (const auto &size : {std::pair<int32_t, int32_t>{-5, 8}, {INT32_MAX, INT32_MAX}}) {
+        windowWidth = size.first;
+        windowHeight = size.second;
+        frameDC = frame.dc;
+        EXPECT_EQ(plugin.initialize(), 0) << size.first << " x " << size.second;
+        EXPECT_EQ(plugin.draw(), 0);
+    }
+    bind(16, 8);
+}
+
+// Each Initialize frees the work surface of the one before, so a host that binds
+// again and again does not run out of GDI objects.
+TEST_F(HostTest, RepeatedInitializeReleasesWorkSurface) {
+    bind(16, 8);
+    for (int i = 0; i < 20000; ++i) ASSERT_EQ(plugin.initialize(), 1) << "call " << i;
+    ASSERT_EQ(plugin.send("draw/4"), 1);
+    EXPECT_NE(plugin.draw(), 0);
+    EXPECT_EQ(drawn(), expectedFrame(0, 0, 16, 8, 4));
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// What every test host shares: 32-bit top-down memory surfaces, a picture in which
+// every pixel is distinct, and the plug-in loaded from beside the executable.
+#ifndef PIXELATE_TESTS_TEST_HOST_H
+#define PIXELATE_TESTS_TEST_HOST_H
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pixelate.h"
+
+namespace testhost {
+
+struct Surface {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    uint32_t *pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+
+    uint32_t at(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    std::vector<uint32_t> copy() const { return std::vector<uint32_t>(pixels, pixels + size_t(width) * height); }
+};
+
+// A memory DC holding a width x height 32-bit top-down DIB section; dc is null on failure.
+Surface createSurface(int32_t width, int32_t height);
+void destroySurface(Surface &surface);
+
+// Pixel (x, y) holds x in its low 16 bits and y above, with the top byte set, so a
+// pixel names the source pixel it came from and a copy that drops a byte shows.
+uint32_t pictureAt(int32_t x, int32_t y);
+void paintPicture(Surface &surface);
+
+struct Plugin {
+    HMODULE module = nullptr;
+    PixelateInitializeFn initialize = nullptr;
+    PixelateMessageFn message = nullptr;
+    PixelateTimerFn timer = nullptr;
+    PixelateDrawFn draw = nullptr;
+
+    // Message takes a writable text.
+    int32_t send(const std::string &command) const {
+        std::vector<char> text(command.begin(), command.end());
+        text.push_back('\0');
+        return message(text.data());
+    }
+};
+
+// The plug-in's file beside the running executable.
+std::string pluginBesideExecutable();
+// Loads the plug-in and looks up the four entry points; module is null on failure.
+Plugin loadPlugin(const std::string &path);
+
+}  // namespace testhost
+
+#endif
