@@ -1,0 +1,40 @@
+# Checks that the plug-in exports exactly the four entry points and, on Windows,
+# imports from KERNEL32, GDI32 and the C runtime only.
+# Usage: cmake -DLIBRARY=<file> -DOBJDUMP=<objdump> -DWINDOWS=<bool> -P check_exports.cmake
+set(expected Draw Initialize Message Timer)
+
+execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} -p ${LIBRARY} failed")
+endif()
+
+if(WINDOWS)
+    string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n(.*)" table "${dump}")
+    # Square brackets would confuse CMake's lists: rows become "export:Name" first.
+    string(REGEX REPLACE "\t\\[ *[0-9]+\\] " "export:" table "${CMAKE_MATCH_1}")
+    string(REGEX MATCHALL "export:[^\n]+" rows "${table}")
+    list(TRANSFORM rows REPLACE "^export:" "")
+    set(exported ${rows})
+    string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+    foreach(import IN LISTS imports)
+        string(REPLACE "DLL Name: " "" dll "${import}")
+        string(TOUPPER "${dll}" dll)
+        if(NOT dll MATCHES "^(KERNEL32|GDI32|MSVCRT)\\.DLL$")
+            message(FATAL_ERROR "unexpected import from ${dll}")
+        endif()
+    endforeach()
+else()
+    execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols)
+    string(REGEX MATCHALL "[0-9a-f]+ [TtWwDdBbRrVvi] [^\n]+" rows "${symbols}")
+    set(exported "")
+    foreach(row IN LISTS rows)
+        string(REGEX REPLACE "^[0-9a-f]+ . " "" name "${row}")
+        list(APPEND exported "${name}")
+    endforeach()
+endif()
+
+list(SORT exported)
+if(NOT exported STREQUAL expected)
+    message(FATAL_ERROR "exports are '${exported}', expected '${expected}'")
+endif()
+message(STATUS "exports: ${exported}")
