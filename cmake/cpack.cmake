@@ -1,0 +1,14 @@
+# Release archives for Windows: pixelate-<version>-win32.zip and -win64.zip, holding
+# the installed tree without debug information.
+if(WIN32)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(PIXELATE_ARCHIVE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
+    else()
+        set(PIXELATE_ARCHIVE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win32)
+    endif()
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_VENDOR "the pixelate developers")
+    set(CPACK_PACKAGE_FILE_NAME ${PIXELATE_ARCHIVE_NAME})
+    set(CPACK_STRIP_FILES ON)
+    include(CPack)
+endif()

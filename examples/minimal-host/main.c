@@ -1,0 +1,110 @@
+/*
+ * minimal-host: the smallest complete pixelate host.
+ *
+ * The host's executable exports two callbacks, which pixelate looks up at
+ * Initialize: the window's size and the HDC of the host's frame surface. The
+ * host then calls Initialize once, Message with a command, and per animation
+ * tick Timer and then Draw, until Timer answers 0. Here the frame surface is a
+ * memory surface the host owns; a real host would paint its picture into it
+ * before each Draw, as here, and show it after.
+ *
+ * Exits 0 when the effect showed: the first frame came out pixelated and the
+ * last, drawn at block size 1, left the painted picture as it was.
+ */
+#include <windows.h> /* on Linux: pixelate's stand-in, which the package brings */
+
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <pixelate.h>
+
+enum { WIDTH = 64, HEIGHT = 48 };
+
+static HBITMAP frameBitmap;   /* a 32-bit top-down DIB section... */
+static HDC frameDC;           /* ...selected into a memory DC: the frame surface */
+static uint32_t *framePixels; /* its pixels, row by row from the top */
+
+/* The callbacks, under exactly these names and in pixelate's calling convention
+ * (a C++ host declares them extern "C"). Initialize calls each once. */
+__declspec(dllexport) void PIXELATE_CALL ZelkGetWindowSize(int32_t *width, int32_t *height) {
+    *width = WIDTH;
+    *height = HEIGHT;
+}
+
+/* The handle must stay valid for as long as the host calls Draw. */
+__declspec(dllexport) HDC PIXELATE_CALL ZelkGetSrcDC(void) { return frameDC; }
+
+/* The host's picture: a different colour at every pixel. */
+static uint32_t pictureAt(int x, int y) {
+    return (uint32_t)(x * 4) << 16 | (uint32_t)(y * 5) << 8 | (uint32_t)((x * y) & 0xff);
+}
+
+static int createFrame(void) {
+    BITMAPINFO info;
+    void *bits = NULL;
+    memset(&info, 0, sizeof info);
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = WIDTH;
+    info.bmiHeader.biHeight = -HEIGHT; /* negative: top row first */
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    frameBitmap = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    frameDC = CreateCompatibleDC(NULL);
+    framePixels = bits;
+    return frameBitmap != NULL && frameDC != NULL && SelectObject(frameDC, frameBitmap) != NULL;
+}
+
+static void paintFrame(void) {
+    GdiFlush(); /* GDI may still be writing the pixels */
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) framePixels[y * WIDTH + x] = pictureAt(x, y);
+}
+
+/* How many pixels of the frame differ from the painted picture. */
+static int changedPixels(void) {
+    int changed = 0;
+    GdiFlush();
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) changed += framePixels[y * WIDTH + x] != pictureAt(x, y);
+    return changed;
+}
+
+int main(void) {
+    if (!createFrame()) {
+        fprintf(stderr, "minimal-host: cannot create the frame surface\n");
+        return 1;
+    }
+    if (Initialize() != 1) {
+        fprintf(stderr, "minimal-host: pixelate found no callbacks (are they exported?)\n");
+        return 1;
+    }
+
+    char command[] = "draw/8,1"; /* blocks of 8 pixels shrinking to 1; Message may write into the text */
+    if (Message(command) != 1) {
+        fprintf(stderr, "minimal-host: command not taken\n");
+        return 1;
+    }
+
+    int frames = 0;
+    int firstChanged = 0;
+    int lastChanged = 0;
+    while (Timer() == 1) { /* one tick: the block size moves one step, 7 down to 1 */
+        paintFrame();
+        if (Draw() == 0) {
+            fprintf(stderr, "minimal-host: Draw failed\n");
+            return 1;
+        }
+        lastChanged = changedPixels();
+        if (frames == 0) firstChanged = lastChanged;
+        ++frames;
+    }
+    printf("minimal-host: %d frames; the first changed %d of %d pixels, the last %d\n", frames, firstChanged,
+           WIDTH * HEIGHT, lastChanged);
+
+    /* The surface is the host's: pixelate never releases it. */
+    DeleteDC(frameDC);
+    DeleteObject(frameBitmap);
+    return frames > 0 && firstChanged > 0 && lastChanged == 0 ? 0 : 1;
+}

@@ -1,0 +1,52 @@
+# Builds examples/minimal-host the way a host author would and runs it.
+#   WAY=build-tree   find_package(pixelate) from the build tree (pixelate_DIR)
+#   WAY=installed    cmake --install into WORK/prefix, then find_package from there
+#   WAY=pkg-config   cmake --install into WORK/prefix, then one compiler call with pkg-config (Linux)
+# Usage: cmake -DWAY= -DEXAMPLE= -DWORK= -DPIXELATE_BINARY_DIR= -DGENERATOR= -DBUILD_TYPE= -DC_COMPILER=
+#        [-DTOOLCHAIN=] -DC_FLAGS= -DLINK_FLAGS= -DEXE_SUFFIX= [-DEMULATOR=] -P build_minimal_host.cmake
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        list(JOIN ARGN " " command)
+        message(FATAL_ERROR "failed (${status}): ${command}")
+    endif()
+endfunction()
+
+file(REMOVE_RECURSE ${WORK})
+set(prefix ${WORK}/prefix)
+if(NOT WAY STREQUAL "build-tree")
+    run(${CMAKE_COMMAND} --install ${PIXELATE_BINARY_DIR} --prefix ${prefix})
+endif()
+
+if(WAY STREQUAL "pkg-config")
+    set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
+    execute_process(COMMAND pkg-config --cflags --libs pixelate OUTPUT_VARIABLE package_flags
+        OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND pkg-config --variable=libdir pixelate OUTPUT_VARIABLE libdir
+        OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(package_flags UNIX_COMMAND "${package_flags}")
+    separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS} ${LINK_FLAGS}")
+    set(program ${WORK}/minimal-host)
+    # -rdynamic exports the callbacks; the rpath finds the library in the prefix.
+    run(${C_COMPILER} ${c_flags} ${EXAMPLE}/main.c -o ${program} -rdynamic ${package_flags} -Wl,-rpath,${libdir})
+else()
+    if(WAY STREQUAL "build-tree")
+        set(find -Dpixelate_DIR=${PIXELATE_BINARY_DIR})
+    elseif(TOOLCHAIN)
+        # A cross build searches its target's root only: name the package's own folder.
+        set(find -Dpixelate_DIR=${prefix}/lib/cmake/pixelate)
+    else()
+        set(find -DCMAKE_PREFIX_PATH=${prefix})
+    endif()
+    if(TOOLCHAIN)
+        list(APPEND find -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+    else()
+        list(APPEND find -DCMAKE_C_COMPILER=${C_COMPILER})
+    endif()
+    run(${CMAKE_COMMAND} -S ${EXAMPLE} -B ${WORK}/build -G ${GENERATOR} -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+        ${find} "-DCMAKE_C_FLAGS=${C_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
+    run(${CMAKE_COMMAND} --build ${WORK}/build)
+    set(program ${WORK}/build/minimal-host${EXE_SUFFIX})
+endif()
+
+run(${EMULATOR} ${program})
