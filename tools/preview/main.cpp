@@ -32,17 +32,14 @@ public:
     explicit Progress(bool enabled) : enabled_(enabled && isatty(2) != 0) {}
 
     void show(const Frame &frame, const std::vector<std::string> &commands) {
-        if (!enabled_) return;
-        const auto now = Clock::now();
-        if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(200)) return;
-        last_ = now;
-        const std::string line = "pixelate-preview: frame " + std::to_string(frame.number) + ", command " +
-                                 std::to_string(frame.command + 1) + " of " + std::to_string(commands.size()) +
-                                 " (" + commands[size_t(frame.command)] + ")";
-        width_ = std::max(width_, line.size());
-        std::fprintf(stderr, "\r%-*s", int(width_), line.c_str());
-        std::fflush(stderr);
-        shown_ = true;
+        if (!enabled_ || Clock::now() - last_ < std::chrono::milliseconds(200)) return;
+        print("frame " + std::to_string(frame.number) + ", command " + std::to_string(frame.command + 1) + " of " +
+              std::to_string(commands.size()) + " (" + commands[size_t(frame.command)] + ")");
+    }
+
+    // A step that may take a while, such as encoding a large sheet.
+    void show(const std::string &step) {
+        if (enabled_) print(step);
     }
 
     void clear() {
@@ -52,6 +49,18 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+
+    void print(const std::string &what) {
+        const auto now = Clock::now();
+        if (now - start_ < std::chrono::seconds(1)) return;
+        last_ = now;
+        const std::string line = "pixelate-preview: " + what;
+        width_ = std::max(width_, line.size());
+        std::fprintf(stderr, "\r%-*s", int(width_), line.c_str());
+        std::fflush(stderr);
+        shown_ = true;
+    }
+
     bool enabled_;
     bool shown_ = false;
     size_t width_ = 0;
@@ -97,6 +106,7 @@ int run(const Options &options) {
 
     Progress progress(!options.quiet);
     int32_t frames = 0;
+    std::vector<std::string> written;
     try {
         frames = runCommands(host, options.commands, options.run, [&](const Frame &frame) {
             if (animation) animation->add(frame.pixels);
@@ -104,21 +114,22 @@ int run(const Options &options) {
             if (frameFiles) frameFiles->add(framePng(frame.pixels, picture.width, picture.height));
             progress.show(frame, options.commands);
         });
+        if (animationFile) {
+            progress.show("writing " + animationFile->path().string());
+            animationFile->write(animation->finish());
+            written.push_back(animationFile->path().string());
+        }
+        if (sheetFile) {
+            progress.show("writing " + sheetFile->path().string());
+            sheetFile->write(sheet->png());
+            written.push_back(sheetFile->path().string());
+        }
     } catch (...) {
         progress.clear();
         throw;
     }
     progress.clear();
 
-    std::vector<std::string> written;
-    if (animationFile) {
-        animationFile->write(animation->finish());
-        written.push_back(animationFile->path().string());
-    }
-    if (sheetFile) {
-        sheetFile->write(sheet->png());
-        written.push_back(sheetFile->path().string());
-    }
     if (frameFiles) written.push_back(frameFiles->folder().string() + " (" + std::to_string(frames) + " PNG frames)");
     // Renamed last, all together: a failure above leaves no file under its final name.
     if (animationFile) animationFile->commit();
