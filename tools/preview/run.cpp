@@ -54,8 +54,8 @@ int32_t runCommands(Host &host, const std::vector<std::string> &commands, const 
     auto draw = [&](int32_t count) {
         for (int32_t i = 0; i < count; ++i) {
             if (frame.number == settings.maxFrames)
-                throw RunFailure("'" + commands[size_t(frame.command)] + "' did not end within " +
-                                 std::to_string(settings.maxFrames) + " frames (see --max-frames)");
+                throw RunFailure("the run went past " + std::to_string(settings.maxFrames) + " frames in '" +
+                                 commands[size_t(frame.command)] + "' (see --max-frames)");
             ++frame.number;
             frame.pixels = host.drawFrame();
             sink(frame);

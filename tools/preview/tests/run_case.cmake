@@ -6,6 +6,7 @@
 # Every run must end with STATUS; the output checks apply to the last run. A run
 # that fails must print one line on standard error and leave the folder as it
 # found it: no output under its final name, no temporary file either.
+cmake_minimum_required(VERSION 3.25)
 string(REPLACE "||" ";" runs "${ARGS}")
 foreach(pattern STDOUT STDERR)
     if(DEFINED ${pattern})
