@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# pixelate-preview built for Linux and for 32-bit Windows (run under Wine) draws the
+# same frames and contact sheets, byte for byte, for the same pictures and commands.
+# Needs build/linux and build/windows-x86 built; run from anywhere.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+linux="$root/build/linux/bin/pixelate-preview"
+windows="$root/build/windows-x86/bin/pixelate-preview.exe"
+fixtures="$root/tools/preview/tests/fixtures"
+work="$root/build/cross-preview"
+rm -rf "$work"
+mkdir -p "$work/linux" "$work/windows"
+
+# Runs one case in each build, in a folder of its own, writing frames and a sheet.
+both() {
+    local name="$1"
+    shift
+    local build
+    for build in linux windows; do
+        mkdir -p "$work/$build/$name"
+        cp "$fixtures/picture.gif" "$fixtures/grey.jpg" "$work/$build/$name/"
+    done
+    (cd "$work/linux/$name" && "$linux" --quiet --animation none --frames frames "$@")
+    (cd "$work/windows/$name" && "$root/scripts/wine-run" "$windows" --quiet --frames frames "$@")
+}
+
+both card --hold 1 'draw/16,1'
+both odd-size --size 333x187 --hold 1 'draw/7,1' 'draw/5,9,10,20,200,150' 'draw/3,-1' 'draw/2,1,-40,-30,100,90'
+both gif --picture picture.gif 'draw/1,5'
+both jpeg --picture grey.jpg 'draw/3,1'
+
+if diff -r "$work/linux" "$work/windows"; then
+    echo "preview: Linux and Windows frames are identical ($(find "$work/linux" -name '*.png' | wc -l) files)"
+else
+    echo "preview: Linux and Windows frames differ" >&2
+    exit 1
+fi

@@ -1,0 +1,83 @@
+// Animated WebP, lossless: every pixel as Draw left it, in 24-bit colour.
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+#include "animation.h"
+#include "errors.h"
+
+namespace preview {
+
+struct Animation::Encoder {
+    WebPAnimEncoder *encoder = nullptr;
+    WebPConfig config;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t fps = 1;
+    int32_t frames = 0;
+    std::vector<uint8_t> argb;  // one frame as WebP imports it: B, G, R, A bytes
+};
+
+namespace {
+
+// Frame n starts at n / fps seconds, in whole milliseconds.
+int timestampOf(int32_t frame, int32_t fps) { return int(int64_t{frame} * 1000 / fps); }
+
+}  // namespace
+
+bool Animation::available() { return true; }
+
+Animation::Animation(int32_t width, int32_t height, int32_t fps) : encoder_(std::make_unique<Encoder>()) {
+    encoder_->width = width;
+    encoder_->height = height;
+    encoder_->fps = fps;
+    WebPAnimEncoderOptions options;
+    if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&encoder_->config))
+        throw RunFailure("the WebP library does not match its headers");
+    options.anim_params.loop_count = 0;  // forever
+    encoder_->config.lossless = 1;
+    encoder_->config.method = 2;  // a fair size quickly; lossless at every setting
+    encoder_->config.quality = 50;
+    encoder_->encoder = WebPAnimEncoderNew(width, height, &options);
+    if (encoder_->encoder == nullptr) throw RunFailure("cannot start the WebP encoder");
+}
+
+Animation::~Animation() {
+    if (encoder_->encoder != nullptr) WebPAnimEncoderDelete(encoder_->encoder);
+}
+
+void Animation::add(const uint32_t *pixels) {
+    WebPPicture picture;
+    if (!WebPPictureInit(&picture)) throw RunFailure("the WebP library does not match its headers");
+    picture.use_argb = 1;
+    picture.width = encoder_->width;
+    picture.height = encoder_->height;
+    const size_t count = size_t(encoder_->width) * size_t(encoder_->height);
+    encoder_->argb.resize(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+        encoder_->argb[i * 4 + 0] = uint8_t(pixels[i]);
+        encoder_->argb[i * 4 + 1] = uint8_t(pixels[i] >> 8);
+        encoder_->argb[i * 4 + 2] = uint8_t(pixels[i] >> 16);
+        encoder_->argb[i * 4 + 3] = 0xff;
+    }
+    const bool imported = WebPPictureImportBGRA(&picture, encoder_->argb.data(), encoder_->width * 4) != 0;
+    const bool added = imported && WebPAnimEncoderAdd(encoder_->encoder, &picture,
+                                                      timestampOf(encoder_->frames, encoder_->fps),
+                                                      &encoder_->config) != 0;
+    WebPPictureFree(&picture);
+    if (!added) throw RunFailure("the WebP encoder failed at frame " + std::to_string(encoder_->frames + 1));
+    ++encoder_->frames;
+}
+
+std::vector<uint8_t> Animation::finish() {
+    WebPData data;
+    WebPDataInit(&data);
+    // The last frame lasts until the timestamp after it.
+    if (!WebPAnimEncoderAdd(encoder_->encoder, nullptr, timestampOf(encoder_->frames, encoder_->fps), nullptr) ||
+        !WebPAnimEncoderAssemble(encoder_->encoder, &data))
+        throw RunFailure("the WebP encoder failed to finish the animation");
+    std::vector<uint8_t> bytes(data.bytes, data.bytes + data.size);
+    WebPDataClear(&data);
+    return bytes;
+}
+
+}  // namespace preview

@@ -1,0 +1,107 @@
+#include "host.h"
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "errors.h"
+
+namespace {
+
+// What the callbacks report: the one window of this process.
+int32_t windowWidth = 0;
+int32_t windowHeight = 0;
+HDC frameDC = nullptr;
+
+}  // namespace
+
+// The plug-in looks these two up by name in the executable, at Initialize.
+extern "C" __declspec(dllexport) void PIXELATE_CALL ZelkGetWindowSize(int32_t *width, int32_t *height) {
+    *width = windowWidth;
+    *height = windowHeight;
+}
+
+extern "C" __declspec(dllexport) HDC PIXELATE_CALL ZelkGetSrcDC(void) { return frameDC; }
+
+namespace preview {
+
+namespace {
+
+template <typename Function>
+Function entryPoint(HMODULE module, const char *name, const std::string &path) {
+    // Through a generic function pointer: FARPROC's own signature means nothing.
+    const auto function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+    if (function == nullptr)
+        throw RunFailure("plug-in '" + path + "' lacks the entry point " + name + ": is it pixelate?");
+    return function;
+}
+
+}  // namespace
+
+std::string pluginBesideProgram() {
+    std::vector<char> path(4096);
+    const DWORD length = GetModuleFileNameA(nullptr, path.data(), DWORD(path.size()));
+    if (length == 0 || length >= path.size()) return PIXELATE_PLUGIN_FILE;
+    const std::string program(path.data(), length);
+    const size_t slash = program.find_last_of("/\\");
+    return (slash == std::string::npos ? std::string() : program.substr(0, slash + 1)) + PIXELATE_PLUGIN_FILE;
+}
+
+Host::Host(const std::string &pluginPath, const Picture &picture) : picture_(picture) {
+    if (!std::filesystem::is_regular_file(pluginPath))
+        throw RunFailure("cannot load plug-in '" + pluginPath + "': no such file");
+    // A full path: a bare file name would send the loader searching elsewhere.
+    HMODULE module = LoadLibraryA(std::filesystem::absolute(pluginPath).string().c_str());
+    if (module == nullptr) throw RunFailure("cannot load plug-in '" + pluginPath + "': not a loadable library");
+    initialize_ = entryPoint<PixelateInitializeFn>(module, "Initialize", pluginPath);
+    message_ = entryPoint<PixelateMessageFn>(module, "Message", pluginPath);
+    timer_ = entryPoint<PixelateTimerFn>(module, "Timer", pluginPath);
+    draw_ = entryPoint<PixelateDrawFn>(module, "Draw", pluginPath);
+
+    // A 32-bit top-down DIB section: the layout of Picture, so a repaint is a copy.
+    BITMAPINFO info;
+    std::memset(&info, 0, sizeof info);
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void *bits = nullptr;
+    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    dc_ = CreateCompatibleDC(nullptr);
+    if (bitmap_ == nullptr || dc_ == nullptr || SelectObject(dc_, bitmap_) == nullptr)
+        throw RunFailure("cannot make a " + std::to_string(picture.width) + "x" + std::to_string(picture.height) +
+                         " frame surface");
+    pixels_ = static_cast<uint32_t *>(bits);
+
+    windowWidth = picture.width;
+    windowHeight = picture.height;
+    frameDC = dc_;
+    if (initialize_() == 0)
+        throw RunFailure("plug-in '" + pluginPath + "' did not bind to this host (Initialize returned 0)");
+}
+
+Host::~Host() {
+    frameDC = nullptr;
+    if (dc_ != nullptr) DeleteDC(dc_);
+    if (bitmap_ != nullptr) DeleteObject(bitmap_);
+}
+
+bool Host::message(const std::string &command) {
+    std::vector<char> text(command.begin(), command.end());
+    text.push_back('\0');
+    return message_(text.data()) != 0;
+}
+
+bool Host::tick() { return timer_() != 0; }
+
+const uint32_t *Host::drawFrame() {
+    GdiFlush();
+    std::memcpy(pixels_, picture_.pixels.data(), picture_.pixels.size() * sizeof(uint32_t));
+    draw_();
+    GdiFlush();
+    return pixels_;
+}
+
+}  // namespace preview

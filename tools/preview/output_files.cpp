@@ -1,0 +1,104 @@
+#include "output_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <system_error>
+
+#include "errors.h"
+#include "third_party.h"
+
+namespace fs = std::filesystem;
+
+namespace preview {
+
+namespace {
+
+// One suffix per run, so that two runs writing into one folder never share a temporary file.
+const std::string &runToken() {
+    static const std::string token = [] {
+        std::random_device random;
+        char text[16];
+        std::snprintf(text, sizeof text, "%08x", unsigned(random()));
+        return std::string(text);
+    }();
+    return token;
+}
+
+[[noreturn]] void failWrite(const fs::path &path, const std::string &reason) {
+    throw RunFailure("cannot write '" + path.string() + "': " + reason);
+}
+
+}  // namespace
+
+PendingFile::PendingFile(fs::path finalPath) : final_(std::move(finalPath)) {
+    std::error_code error;
+    if (fs::is_directory(final_, error)) failWrite(final_, "it is a folder");
+    temporary_ = final_.parent_path() / ("." + final_.filename().string() + "." + runToken() + ".part");
+    std::FILE *file = std::fopen(temporary_.string().c_str(), "wb");
+    if (file == nullptr) failWrite(final_, std::strerror(errno));
+    std::fclose(file);
+}
+
+PendingFile::~PendingFile() {
+    if (committed_) return;
+    std::error_code ignored;
+    fs::remove(temporary_, ignored);
+}
+
+void PendingFile::write(const std::vector<uint8_t> &bytes) {
+    std::FILE *file = std::fopen(temporary_.string().c_str(), "wb");
+    if (file == nullptr) failWrite(final_, std::strerror(errno));
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const int savedErrno = errno;
+    if (std::fclose(file) != 0 || !written) failWrite(final_, std::strerror(written ? errno : savedErrno));
+}
+
+void PendingFile::commit() {
+    std::error_code error;
+    fs::rename(temporary_, final_, error);
+    if (error) failWrite(final_, error.message());
+    committed_ = true;
+}
+
+FrameFiles::FrameFiles(fs::path folder) : folder_(std::move(folder)) {
+    std::error_code error;
+    if (fs::exists(folder_, error) && !fs::is_directory(folder_, error))
+        failWrite(folder_, "it exists and is not a folder");
+    madeFolder_ = fs::create_directories(folder_, error);
+    if (error) failWrite(folder_, error.message());
+}
+
+FrameFiles::~FrameFiles() {
+    if (committed_) return;
+    files_.clear();
+    std::error_code ignored;
+    if (madeFolder_) fs::remove(folder_, ignored);  // only if empty
+}
+
+void FrameFiles::add(const std::vector<uint8_t> &png) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%04u.png", unsigned(files_.size() + 1));
+    files_.push_back(std::make_unique<PendingFile>(folder_ / name));
+    files_.back()->write(png);
+}
+
+void FrameFiles::commit() {
+    for (const auto &file : files_) file->commit();
+    committed_ = true;
+}
+
+std::vector<uint8_t> framePng(const uint32_t *pixels, int32_t width, int32_t height) {
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+        rgb[i * 3 + 0] = uint8_t(pixels[i] >> 16);
+        rgb[i * 3 + 1] = uint8_t(pixels[i] >> 8);
+        rgb[i * 3 + 2] = uint8_t(pixels[i]);
+    }
+    std::vector<uint8_t> png = encodePng(rgb.data(), width, height);
+    if (png.empty()) throw RunFailure("cannot encode a " + std::to_string(width) + "x" + std::to_string(height) + " PNG");
+    return png;
+}
+
+}  // namespace preview

@@ -1,0 +1,31 @@
+// The picture the host shows in its window: a file or the built-in test card.
+#ifndef PIXELATE_PREVIEW_PICTURE_H
+#define PIXELATE_PREVIEW_PICTURE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace preview {
+
+// The largest window side: a frame of 4096 x 4096 is 64 MiB.
+constexpr int32_t maxPictureSide = 4096;
+
+// Pixels as the host's 32-bit surface holds them: 0x00RRGGBB, rows top first.
+struct Picture {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// Colour bars, a grey and a hue ramp, fine lines, a grid and a ring: a card on
+// which sampling and block edges show. Sides from 1 to maxPictureSide.
+Picture makeTestCard(int32_t width, int32_t height);
+
+// A PNG, JPEG, BMP, TGA or GIF (its first frame); transparent parts over white.
+// Throws RunFailure naming the file and what is wrong with it.
+Picture loadPicture(const std::string &path);
+
+}  // namespace preview
+
+#endif
