@@ -1,4 +1,5 @@
-// Scaled copies between 32-bit surfaces, sampling as GDI does.
+// Scaled copies between 32-bit surfaces, sampling, clipping and answering as GDI does
+// under Wine (the measured rules are in docs/gdi-rules.md).
 #ifndef PIXELATE_WIN32_STRETCH_H
 #define PIXELATE_WIN32_STRETCH_H
 
@@ -20,10 +21,24 @@ struct Rect {
     int32_t height;
 };
 
+// Stretch modes as SetStretchBltMode takes them.
+constexpr int32_t kBlackOnWhite = 1;
+constexpr int32_t kWhiteOnBlack = 2;
+constexpr int32_t kColorOnColor = 3;
+constexpr int32_t kHalftone = 4;
+
 // Copies source rectangle s of src into destination rectangle d of dst, scaling each
 // axis by the ratio of the extents; mode is the destination's stretch mode. Returns
-// what StretchBlt returns.
+// what StretchBlt returns. Never touches a pixel outside either surface. Where
+// stretchMatchesGdi is false it refuses instead: returns 0 and writes nothing.
+// src and dst are either the same surface or do not overlap in memory.
 int32_t stretchCopy(Surface dst, Rect d, Surface src, Rect s, int32_t mode);
+
+// Whether stretchCopy reproduces GDI for these arguments (pixels and result). False
+// only far outside what pixelate issues: halftone mode, extents whose product
+// reaches 2^31, a width or height of -2^31, a mirrored axis whose source rectangle
+// is partly off its surface, or a mirrored copy within one surface that overlaps.
+bool stretchMatchesGdi(Surface dst, Rect d, Surface src, Rect s, int32_t mode);
 
 }  // namespace pixelate_win32
 
