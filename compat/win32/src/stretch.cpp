@@ -1,5 +1,7 @@
 #include "stretch.h"
 
+#include <cstring>
+
 namespace pixelate_win32 {
 namespace {
 
@@ -221,6 +223,203 @@ void visitInOrder(const Axis &a, bool spans, Visit &&visit) {
     }
 }
 
+// The fast road, for the copies pixelate issues: distinct surfaces, positive extents,
+// both rectangles wholly inside their surfaces, and COLORONCOLOR wherever an axis
+// shrinks (any mode when none does, as folding a one-pixel group changes nothing).
+// Every destination pixel is then written with the sample the index rules give, so
+// only the sampled source pixels are read and a row that repeats is copied whole.
+
+// floor((start + step * n) / den) for n = 0, 1, 2, ... with no division per step;
+// start >= 0, step >= 0, den > 0.
+struct Steps {
+    int64_t value, rest;       // the quotient and remainder for the current n
+    int64_t whole, part, den;  // step = whole * den + part
+};
+
+Steps stepsOf(int64_t start, int64_t step, int64_t den) {
+    return Steps{start / den, start % den, step / den, step % den, den};
+}
+
+void advance(Steps &s) {
+    s.value += s.whole;
+    s.rest += s.part;
+    if (s.rest >= s.den) {
+        s.value += 1;
+        s.rest -= s.den;
+    }
+}
+
+// The index rules of sourceOf for an unmirrored, unclipped axis, as Steps over the
+// destination offsets i: shrinking columns keep a group's last pixel,
+// floor((2s(i + 1) + d) / 2d) - 1, except a shrink to one pixel, which keeps s - 2;
+// shrinking rows keep the first, floor((2si + d) / 2d); an enlargement reads
+// floor(((2i + 1)s - 1) / 2d), so source pixel k starts its run of destination pixels
+// at floor((2dk + s) / 2s).
+enum class Scale { equal, shrink, enlarge };
+
+Scale scaleOf(int64_t srcLen, int64_t dstLen) {
+    return dstLen == srcLen ? Scale::equal : dstLen < srcLen ? Scale::shrink : Scale::enlarge;
+}
+
+Steps rowSamples(int64_t s, int64_t d) {
+    switch (scaleOf(s, d)) {
+        case Scale::equal: return stepsOf(0, 1, 1);
+        case Scale::shrink: return stepsOf(d, 2 * s, 2 * d);
+        case Scale::enlarge: break;
+    }
+    return stepsOf(s - 1, 2 * s, 2 * d);
+}
+
+// Needs d > 1.
+Steps shrinkColumnSamples(int64_t s, int64_t d) { return stepsOf(2 * s - d, 2 * s, 2 * d); }
+
+// Source column k's first destination column in an enlargement.
+Steps runStartsFrom(int64_t k, int64_t s, int64_t d) { return stepsOf(2 * d * k + s, 2 * d, 2 * s); }
+
+// Four pixels in a vector register; loads and stores go through memcpy, so any alignment will do.
+typedef uint32_t Pixels4 __attribute__((vector_size(16)));
+
+Pixels4 load4(const uint32_t *p) {
+    Pixels4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void store4(uint32_t *p, Pixels4 v) { std::memcpy(p, &v, sizeof v); }
+
+// An enlarged row is built in pieces of this many columns on the stack, then copied
+// into every destination row that shows it. Store4 may run up to three pixels past a
+// run's end: the next run, or the slack after the piece, takes them.
+constexpr int64_t kPieceColumns = 2048;
+constexpr int64_t kPieceSlack = 3;
+
+// Destination columns [first, end) of an enlargement of s source columns to d, into out.
+void buildEnlargedPiece(uint32_t *out, const uint32_t *in, int64_t s, int64_t d, int64_t first, int64_t end) {
+    if (d == 2 * s && first % 2 == 0) {
+        // Every source pixel twice, four at a time.
+        int64_t k = first / 2, i = first;
+        for (; i + 8 <= end; i += 8, k += 4) {
+            const Pixels4 v = load4(in + k);
+            store4(out + (i - first), __builtin_shufflevector(v, v, 0, 0, 1, 1));
+            store4(out + (i - first) + 4, __builtin_shufflevector(v, v, 2, 2, 3, 3));
+        }
+        for (; i < end; ++i) out[i - first] = in[i / 2];
+        return;
+    }
+    if (d == 4 * s && first % 4 == 0) {
+        int64_t k = first / 4, i = first;
+        for (; i + 16 <= end; i += 16, k += 4) {
+            const Pixels4 v = load4(in + k);
+            store4(out + (i - first), __builtin_shufflevector(v, v, 0, 0, 0, 0));
+            store4(out + (i - first) + 4, __builtin_shufflevector(v, v, 1, 1, 1, 1));
+            store4(out + (i - first) + 8, __builtin_shufflevector(v, v, 2, 2, 2, 2));
+            store4(out + (i - first) + 12, __builtin_shufflevector(v, v, 3, 3, 3, 3));
+        }
+        for (; i < end; ++i) out[i - first] = in[i / 4];
+        return;
+    }
+    // Runs of one colour, d / s or d / s + 1 columns long, in ascending order.
+    int64_t k = ((2 * first + 1) * s - 1) / (2 * d);
+    Steps start = runStartsFrom(k, s, d);
+    for (int64_t i = first; i < end; ++k) {
+        advance(start);
+        const int64_t runEnd = start.value < end ? start.value : end;
+        const Pixels4 v = {in[k], in[k], in[k], in[k]};
+        for (int64_t n = i; n < runEnd; n += 4) store4(out + (n - first), v);
+        i = runEnd;
+    }
+}
+
+// One row of a shrink of s source columns to d: only the sampled pixels are read.
+void gatherShrunkRow(uint32_t *out, const uint32_t *in, int64_t s, int64_t d) {
+    if (d == 1) {
+        out[0] = in[s - 2];
+        return;
+    }
+    if (s == 2 * d) {
+        // Columns keep the last of each pair: the odd pixels, four from eight at a time.
+        int64_t i = 0;
+        for (; i + 4 <= d; i += 4) {
+            const Pixels4 a = load4(in + 2 * i), b = load4(in + 2 * i + 4);
+            store4(out + i, __builtin_shufflevector(a, b, 1, 3, 5, 7));
+        }
+        for (; i < d; ++i) out[i] = in[2 * i + 1];
+        return;
+    }
+    if (s % d == 0) {
+        // Groups of a = s / d pixels, each keeping its last.
+        const int64_t a = s / d;
+        for (int64_t i = 0; i < d; ++i) out[i] = in[a * i + a - 1];
+        return;
+    }
+    Steps k = shrinkColumnSamples(s, d);
+    for (int64_t i = 0; i < d; ++i, advance(k)) out[i] = in[k.value];
+}
+
+void copyRows(uint32_t *out, int64_t stride, int64_t rows, const uint32_t *in, int64_t columns) {
+    for (int64_t r = 0; r < rows; ++r, out += stride)
+        std::memcpy(out, in, static_cast<size_t>(columns) * sizeof(uint32_t));
+}
+
+// Writes destination rows [0, rows) from one source row in: every row of a group of
+// rows that sample the same source row is the same.
+void writeRowGroup(uint32_t *out, int64_t stride, int64_t rows, const uint32_t *in, int64_t s, int64_t d) {
+    switch (scaleOf(s, d)) {
+        case Scale::equal:
+            copyRows(out, stride, rows, in, d);
+            return;
+        case Scale::shrink:
+            gatherShrunkRow(out, in, s, d);
+            copyRows(out + stride, stride, rows - 1, out, d);
+            return;
+        case Scale::enlarge: {
+            // Copies run fastest when source and destination share their address modulo 16.
+            alignas(16) uint32_t storage[3 + kPieceColumns + kPieceSlack];
+            uint32_t *piece = storage + (reinterpret_cast<uintptr_t>(out) / sizeof(uint32_t)) % 4;
+            for (int64_t first = 0; first < d; first += kPieceColumns) {
+                const int64_t end = first + kPieceColumns < d ? first + kPieceColumns : d;
+                buildEnlargedPiece(piece, in, s, d, first, end);
+                copyRows(out + first, stride, rows, piece, end - first);
+            }
+            return;
+        }
+    }
+}
+
+bool insideSurface(const Surface &surface, const Rect &r) {
+    return r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && int64_t{r.x} + r.width <= surface.width &&
+           int64_t{r.y} + r.height <= surface.height;
+}
+
+bool apart(const Surface &a, const Surface &b) {
+    const auto first = [](const Surface &s) { return reinterpret_cast<uintptr_t>(s.pixels); };
+    const auto end = [&](const Surface &s) {
+        return first(s) + (static_cast<uintptr_t>(s.height - 1) * static_cast<uintptr_t>(s.stride) +
+                           static_cast<uintptr_t>(s.width)) * sizeof(uint32_t);
+    };
+    return end(a) <= first(b) || end(b) <= first(a);
+}
+
+bool fastPathApplies(const Surface &dst, const Rect &d, const Surface &src, const Rect &s, int32_t mode) {
+    const bool shrinks = d.width < s.width || d.height < s.height;
+    return validSurface(dst) && validSurface(src) && insideSurface(dst, d) && insideSurface(src, s) && apart(dst, src) &&
+           (mode == kColorOnColor || (!shrinks && mode >= kBlackOnWhite && mode <= kWhiteOnBlack));
+}
+
+// Needs fastPathApplies and plan's verdict to draw.
+void copyFast(const Surface &dst, const Rect &d, const Surface &src, const Rect &s) {
+    const int64_t dstStride = dst.stride, srcStride = src.stride;
+    uint32_t *out = dst.pixels + d.y * dstStride + d.x;
+    const uint32_t *in = src.pixels + s.y * srcStride + s.x;
+    Steps k = rowSamples(s.height, d.height);
+    for (int64_t j = 0; j < d.height;) {
+        // The group of rows that sample source row k.
+        const int64_t row = k.value, first = j;
+        for (; j < d.height && k.value == row; ++j) advance(k);
+        writeRowGroup(out + first * dstStride, dstStride, j - first, in + row * srcStride, s.width, d.width);
+    }
+}
+
 }  // namespace
 
 bool stretchMatchesGdi(Surface dst, Rect d, Surface src, Rect s, int32_t mode) {
@@ -230,6 +429,15 @@ bool stretchMatchesGdi(Surface dst, Rect d, Surface src, Rect s, int32_t mode) {
 }
 
 int32_t stretchCopy(Surface dst, Rect d, Surface src, Rect s, int32_t mode) {
+    if (!fastPathApplies(dst, d, src, s, mode)) return stretchCopyExact(dst, d, src, s, mode);
+    Axis ax, ay;
+    const Verdict v = plan(dst, d, src, s, mode, &ax, &ay);
+    if (v != Verdict::draw) return v == Verdict::nothing ? 1 : 0;
+    copyFast(dst, d, src, s);
+    return 1;
+}
+
+int32_t stretchCopyExact(Surface dst, Rect d, Surface src, Rect s, int32_t mode) {
     Axis ax, ay;
     const Verdict v = plan(dst, d, src, s, mode, &ax, &ay);
     if (v == Verdict::nothing) return 1;

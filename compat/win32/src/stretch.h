@@ -34,6 +34,11 @@ constexpr int32_t kHalftone = 4;
 // src and dst are either the same surface or do not overlap in memory.
 int32_t stretchCopy(Surface dst, Rect d, Surface src, Rect s, int32_t mode);
 
+// stretchCopy by its exact per-pixel road alone. stretchCopy takes a faster one for the
+// copies pixelate issues (distinct surfaces, rectangles inside them, COLORONCOLOR where
+// an axis shrinks); both give the same pixels and result for every argument.
+int32_t stretchCopyExact(Surface dst, Rect d, Surface src, Rect s, int32_t mode);
+
 // Whether stretchCopy reproduces GDI for these arguments (pixels and result). False
 // only far outside what pixelate issues: halftone mode, extents whose product
 // reaches 2^31, a width or height of -2^31, a mirrored axis whose source rectangle
