@@ -1,4 +1,5 @@
 // Animation stepping: ticks walk one unit toward the target; a frame at the target ends it.
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,8 @@ const Walk walks[] = {
     {"StepsFromInt32MaxWithoutOverflow", "draw/2147483647,-2147483648", "TT", "1:2147483646 1:2147483645"},
     {"AtInt32MaxTarget", "draw/2147483647", "TDT", "1:2147483647 end 0:2147483647"},
 };
+
+void PrintTo(const Walk &w, std::ostream *os) { *os << w.name; }
 
 class Animation : public testing::TestWithParam<Walk> {};
 

@@ -1,6 +1,7 @@
 // Command reading: which texts are commands, what they set, and what they write into the text.
 #include <climits>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,9 @@ const Taken takenCases[] = {
      INT32_MIN, INT32_MIN, "draw/1|1|2147483647|2147483647|-2147483648|-2147483648"},
 };
 
+// Cases print as their names, which keeps test listings readable.
+void PrintTo(const Taken &c, std::ostream *os) { *os << c.name; }
+
 class MessageTaken : public testing::TestWithParam<Taken> {};
 
 TEST_P(MessageTaken, SetsStateAndSplitsText) {
@@ -115,6 +119,8 @@ const Refused refusedCases[] = {
     {"FiveFields", "draw/1,2,3,4,5"},
     {"TwoEmptyCommas", "draw/,,"},
 };
+
+void PrintTo(const Refused &c, std::ostream *os) { *os << c.name; }
 
 class MessageRefused : public testing::TestWithParam<Refused> {};
 

@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
-# The Linux build over the stand-in against the Windows builds over GDI under Wine:
-# the same scenarios through the plug-in's entry points must give the same bytes.
+# The Linux build over the stand-in against the Windows builds over GDI under Wine,
+# byte for byte: a sweep of StretchBlt and BitBlt copies, and the plug-in's frames for
+# a table of scenarios through its entry points.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=build/fidelity
 rm -rf "$out"
-for preset in linux windows-x86 windows-x64; do mkdir -p "$out/$preset"; done
-build/linux/bin/fidelity_frames "$out/linux"
-scripts/wine-run build/windows-x86/bin/fidelity_frames.exe "$out/windows-x86"
-scripts/wine-run build/windows-x64/bin/fidelity_frames.exe "$out/windows-x64"
+windows=(windows-x86 windows-x64)
+for preset in linux "${windows[@]}"; do mkdir -p "$out/$preset/frames"; done
+
+build/linux/bin/stretch_sweep >"$out/linux/sweep.txt"
+build/linux/bin/fidelity_frames "$out/linux/frames"
+for preset in "${windows[@]}"; do
+    scripts/wine-run "build/$preset/bin/stretch_sweep.exe" | tr -d '\r' >"$out/$preset/sweep.txt"
+    scripts/wine-run "build/$preset/bin/fidelity_frames.exe" "$out/$preset/frames"
+done
+
 status=0
-for preset in windows-x86 windows-x64; do
-    if diff -r -q "$out/linux" "$out/$preset"; then
-        echo "fidelity: linux frames equal $preset frames ($(ls "$out/linux" | wc -l) scenarios)"
+for preset in "${windows[@]}"; do
+    if diff -q "$out/linux/sweep.txt" "$out/$preset/sweep.txt" >/dev/null &&
+        diff -r -q "$out/linux/frames" "$out/$preset/frames"; then
+        echo "fidelity: linux equals $preset: $(tail -n 1 "$out/linux/sweep.txt"), $(ls "$out/linux/frames" | wc -l) frame scenarios"
     else
+        diff "$out/linux/sweep.txt" "$out/$preset/sweep.txt" | head -n 10 || true
+        echo "fidelity: linux differs from $preset"
         status=1
     fi
 done

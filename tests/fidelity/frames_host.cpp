@@ -8,20 +8,7 @@
 
 #include "test_host.h"
 
-namespace {
-
-int32_t windowWidth = 0;
-int32_t windowHeight = 0;
-HDC frameDC = nullptr;
-
-}  // namespace
-
-extern "C" __declspec(dllexport) void PIXELATE_CALL ZelkGetWindowSize(int32_t *width, int32_t *height) {
-    *width = windowWidth;
-    *height = windowHeight;
-}
-
-extern "C" __declspec(dllexport) HDC PIXELATE_CALL ZelkGetSrcDC(void) { return frameDC; }
+using testhost::hostWindow;
 
 namespace {
 
@@ -64,9 +51,9 @@ bool run(const Scenario &s, const std::string &dir) {
     testhost::Surface frame = testhost::createSurface(s.width, s.height);
     if (frame.dc == nullptr) return false;
     testhost::paintPicture(frame);
-    windowWidth = s.width;
-    windowHeight = s.height;
-    frameDC = frame.dc;
+    hostWindow.width = s.width;
+    hostWindow.height = s.height;
+    hostWindow.dc = frame.dc;
     static testhost::Plugin plugin = testhost::loadPlugin(testhost::pluginBesideExecutable());
     std::FILE *out = std::fopen((dir + "/" + s.name + ".frames").c_str(), "wb");
     bool ok = plugin.module != nullptr && out != nullptr && plugin.initialize() == 1 && plugin.send(s.command) == 1;
@@ -78,7 +65,7 @@ bool run(const Scenario &s, const std::string &dir) {
         if (plugin.timer() == 0) break;
     }
     if (out != nullptr) std::fclose(out);
-    frameDC = nullptr;
+    hostWindow.dc = nullptr;
     testhost::destroySurface(frame);
     return ok;
 }

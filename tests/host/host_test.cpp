@@ -11,23 +11,9 @@
 
 #include "test_host.h"
 
+using testhost::hostWindow;
+
 using testhost::Surface;
-
-namespace {
-
-// What the callbacks hand out; each test sets them before Initialize.
-int32_t windowWidth = 0;
-int32_t windowHeight = 0;
-HDC frameDC = nullptr;
-
-}  // namespace
-
-extern "C" __declspec(dllexport) void PIXELATE_CALL ZelkGetWindowSize(int32_t *width, int32_t *height) {
-    *width = windowWidth;
-    *height = windowHeight;
-}
-
-extern "C" __declspec(dllexport) HDC PIXELATE_CALL ZelkGetSrcDC(void) { return frameDC; }
 
 namespace {
 
@@ -42,7 +28,7 @@ protected:
 
     void TearDown() override {
         testhost::destroySurface(frame);
-        frameDC = nullptr;
+        hostWindow.dc = nullptr;
     }
 
     // A window of the given size over a surface of the same size holding the picture;
@@ -52,9 +38,9 @@ protected:
         frame = testhost::createSurface(width, height);
         ASSERT_NE(frame.dc, nullptr);
         testhost::paintPicture(frame);
-        windowWidth = width;
-        windowHeight = height;
-        frameDC = frame.dc;
+        hostWindow.width = width;
+        hostWindow.height = height;
+        hostWindow.dc = frame.dc;
         ASSERT_EQ(plugin.initialize(), 1);
         settle();
     }
@@ -72,7 +58,7 @@ protected:
     // The frame a host gets by making the two copies itself, on a copy of the picture.
     std::vector<uint32_t> expectedFrame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t block) {
         Surface source = testhost::createSurface(frame.width, frame.height);
-        Surface work = testhost::createSurface(windowWidth, windowHeight);
+        Surface work = testhost::createSurface(hostWindow.width, hostWindow.height);
         testhost::paintPicture(source);
         SetStretchBltMode(work.dc, COLORONCOLOR);
         StretchBlt(work.dc, x, y, w / block, h / block, source.dc, x, y, w, h, SRCCOPY);
@@ -273,12 +259,12 @@ TEST_F(HostTest, DrawAfterAnimationEndedKeepsLastBlockSize) {
 
 TEST_F(HostTest, WindowSizeIsReadOnceAtInitialize) {
     bind(64, 16);
-    windowWidth = 16;
-    windowHeight = 4;
+    hostWindow.width = 16;
+    hostWindow.height = 4;
     ASSERT_EQ(plugin.send("draw/4"), 1);
     EXPECT_NE(plugin.draw(), 0);
-    windowWidth = 64;
-    windowHeight = 16;
+    hostWindow.width = 64;
+    hostWindow.height = 16;
     EXPECT_EQ(drawn(), expectedFrame(0, 0, 64, 16, 4));
 }
 
@@ -297,7 +283,7 @@ TEST_F(HostTest, RunningAnimationSurvivesInitialize) {
 // A host without a frame surface gets 0 and nothing is drawn; binding again works.
 TEST_F(HostTest, MissingSurfaceLeavesPluginUnbound) {
     bind(16, 8);
-    frameDC = nullptr;
+    hostWindow.dc = nullptr;
     EXPECT_EQ(plugin.initialize(), 0);
     ASSERT_EQ(plugin.send("draw/4"), 1);
     EXPECT_EQ(plugin.draw(), 0);
@@ -307,9 +293,9 @@ TEST_F(HostTest, MissingSurfaceLeavesPluginUnbound) {
     EXPECT_EQ(now, frame.copy());
 
     for (const auto &size : {std::pair<int32_t, int32_t>{-5, 8}, {INT32_MAX, INT32_MAX}}) {
-        windowWidth = size.first;
-        windowHeight = size.second;
-        frameDC = frame.dc;
+        hostWindow.width = size.first;
+        hostWindow.height = size.second;
+        hostWindow.dc = frame.dc;
         EXPECT_EQ(plugin.initialize(), 0) << size.first << " x " << size.second;
         EXPECT_EQ(plugin.draw(), 0);
     }

@@ -63,6 +63,8 @@ Function entryPoint(HMODULE module, const char *name) {
 Plugin loadPlugin(const std::string &path) {
     Plugin p;
     HMODULE module = LoadLibraryA(path.c_str());
+    // Windows refuses paths past MAX_PATH; it finds a bare name in the program's folder.
+    if (module == nullptr) module = LoadLibraryA(PIXELATE_PLUGIN_FILE);
     if (module == nullptr) return p;
     p.initialize = entryPoint<PixelateInitializeFn>(module, "Initialize");
     p.message = entryPoint<PixelateMessageFn>(module, "Message");

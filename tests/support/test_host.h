@@ -24,6 +24,15 @@ struct Surface {
     std::vector<uint32_t> copy() const { return std::vector<uint32_t>(pixels, pixels + size_t(width) * height); }
 };
 
+// What the callbacks of host_callbacks.cpp hand out, for a test host that links it;
+// set before Initialize.
+struct HostWindow {
+    int32_t width;
+    int32_t height;
+    HDC dc;
+};
+extern HostWindow hostWindow;
+
 // A memory DC holding a width x height 32-bit top-down DIB section; dc is null on failure.
 Surface createSurface(int32_t width, int32_t height);
 void destroySurface(Surface &surface);

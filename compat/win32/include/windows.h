@@ -17,7 +17,7 @@ extern "C" {
 #define PIXELATE_WIN32_API __attribute__((visibility("default")))
 
 /* Host sources written for Windows export their callbacks with __declspec(dllexport). */
-#define __declspec(spec) PIXELATE_WIN32_DECLSPEC_##spec
+#define __declspec(attribute) PIXELATE_WIN32_DECLSPEC_##attribute
 #define PIXELATE_WIN32_DECLSPEC_dllexport __attribute__((visibility("default")))
 #define PIXELATE_WIN32_DECLSPEC_dllimport
 
