@@ -276,16 +276,13 @@ Steps shrinkColumnSamples(int64_t s, int64_t d) { return stepsOf(2 * s - d, 2 * 
 // Source column k's first destination column in an enlargement.
 Steps runStartsFrom(int64_t k, int64_t s, int64_t d) { return stepsOf(2 * d * k + s, 2 * d, 2 * s); }
 
-// Four pixels in a vector register; loads and stores go through memcpy, so any alignment will do.
+// Four pixels in a vector register; loads and stores go through memcpy, so any
+// alignment will do. Passed by reference: by value, their ABI varies on 32-bit x86.
 typedef uint32_t Pixels4 __attribute__((vector_size(16)));
 
-Pixels4 load4(const uint32_t *p) {
-    Pixels4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+void load4(Pixels4 &v, const uint32_t *p) { std::memcpy(&v, p, sizeof v); }
 
-void store4(uint32_t *p, Pixels4 v) { std::memcpy(p, &v, sizeof v); }
+void store4(uint32_t *p, const Pixels4 &v) { std::memcpy(p, &v, sizeof v); }
 
 // An enlarged row is built in pieces of this many columns on the stack, then copied
 // into every destination row that shows it. Store4 may run up to three pixels past a
@@ -299,9 +296,11 @@ void buildEnlargedPiece(uint32_t *out, const uint32_t *in, int64_t s, int64_t d,
         // Every source pixel twice, four at a time.
         int64_t k = first / 2, i = first;
         for (; i + 8 <= end; i += 8, k += 4) {
-            const Pixels4 v = load4(in + k);
-            store4(out + (i - first), __builtin_shufflevector(v, v, 0, 0, 1, 1));
-            store4(out + (i - first) + 4, __builtin_shufflevector(v, v, 2, 2, 3, 3));
+            Pixels4 v;
+            load4(v, in + k);
+            const Pixels4 low = __builtin_shufflevector(v, v, 0, 0, 1, 1), high = __builtin_shufflevector(v, v, 2, 2, 3, 3);
+            store4(out + (i - first), low);
+            store4(out + (i - first) + 4, high);
         }
         for (; i < end; ++i) out[i - first] = in[i / 2];
         return;
@@ -309,11 +308,11 @@ void buildEnlargedPiece(uint32_t *out, const uint32_t *in, int64_t s, int64_t d,
     if (d == 4 * s && first % 4 == 0) {
         int64_t k = first / 4, i = first;
         for (; i + 16 <= end; i += 16, k += 4) {
-            const Pixels4 v = load4(in + k);
-            store4(out + (i - first), __builtin_shufflevector(v, v, 0, 0, 0, 0));
-            store4(out + (i - first) + 4, __builtin_shufflevector(v, v, 1, 1, 1, 1));
-            store4(out + (i - first) + 8, __builtin_shufflevector(v, v, 2, 2, 2, 2));
-            store4(out + (i - first) + 12, __builtin_shufflevector(v, v, 3, 3, 3, 3));
+            Pixels4 v;
+            load4(v, in + k);
+            const Pixels4 quad[4] = {__builtin_shufflevector(v, v, 0, 0, 0, 0), __builtin_shufflevector(v, v, 1, 1, 1, 1),
+                                     __builtin_shufflevector(v, v, 2, 2, 2, 2), __builtin_shufflevector(v, v, 3, 3, 3, 3)};
+            for (int q = 0; q < 4; ++q) store4(out + (i - first) + 4 * q, quad[q]);
         }
         for (; i < end; ++i) out[i - first] = in[i / 4];
         return;
@@ -340,8 +339,11 @@ void gatherShrunkRow(uint32_t *out, const uint32_t *in, int64_t s, int64_t d) {
         // Columns keep the last of each pair: the odd pixels, four from eight at a time.
         int64_t i = 0;
         for (; i + 4 <= d; i += 4) {
-            const Pixels4 a = load4(in + 2 * i), b = load4(in + 2 * i + 4);
-            store4(out + i, __builtin_shufflevector(a, b, 1, 3, 5, 7));
+            Pixels4 a, b;
+            load4(a, in + 2 * i);
+            load4(b, in + 2 * i + 4);
+            const Pixels4 odd = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+            store4(out + i, odd);
         }
         for (; i < d; ++i) out[i] = in[2 * i + 1];
         return;
