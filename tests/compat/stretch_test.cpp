@@ -80,14 +80,15 @@ class StretchFastRoadWide : public testing::TestWithParam<WideCase> {};
 // Rows wider than the stack piece an enlargement is built in, uniform factors with
 // ragged ends, runs that straddle a piece's edge, and pixelate's own frame sizes.
 const WideCase wideCases[] = {
-    {"Enlarge2xAcrossPieces", 2600, 3, {1, 0, 5002, 3}, {3, 0, 2501, 3}},
-    {"Enlarge4xAcrossPieces", 1300, 3, {2, 1, 4404, 2}, {0, 0, 1101, 2}},
+    {"Enlarge2xWide", 2600, 3, {1, 0, 5002, 3}, {3, 0, 2501, 3}},
+    {"Enlarge4xWide", 1300, 3, {2, 1, 4404, 2}, {0, 0, 1101, 2}},
     {"Enlarge2xAtOddColumn", 2100, 3, {3, 0, 4096, 2}, {1, 1, 2048, 2}},
     {"UnevenRunsAcrossPieces", 10, 3, {0, 0, 4500, 3}, {2, 0, 7, 3}},
     {"OneColumnOverEveryPiece", 4, 2, {5, 0, 4200, 2}, {3, 0, 1, 2}},
     {"SevenInto100", 100, 40, {0, 0, 100, 37}, {0, 0, 14, 5}},
     {"Shrink2xWide", 5001, 4, {0, 0, 2500, 2}, {1, 0, 5000, 4}},
     {"Shrink2xRaggedEnd", 23, 4, {1, 0, 11, 2}, {0, 0, 22, 4}},
+    {"Shrink4xRaggedEnd", 60, 5, {2, 0, 13, 1}, {5, 1, 52, 4}},
     {"ShrinkTo1920By7", 1930, 9, {0, 0, 274, 1}, {3, 0, 1920, 7}},
     {"ShrinkPairToOne", 6, 6, {0, 0, 1, 1}, {1, 1, 2, 2}},
     {"ShrinkFiveToOne", 6, 6, {0, 0, 1, 1}, {0, 0, 5, 5}},

@@ -284,40 +284,41 @@ void load4(Pixels4 &v, const uint32_t *p) { std::memcpy(&v, p, sizeof v); }
 
 void store4(uint32_t *p, const Pixels4 &v) { std::memcpy(p, &v, sizeof v); }
 
-// An enlarged row is built in pieces of this many columns on the stack, then copied
-// into every destination row that shows it. Store4 may run up to three pixels past a
-// run's end: the next run, or the slack after the piece, takes them.
+// An enlargement by exactly 2 or 4 (a block size that divides the region): each source
+// pixel twice or four times, four source pixels at a time. Writes exactly d pixels.
+void writeDoubledRow(uint32_t *out, const uint32_t *in, int64_t d) {
+    int64_t i = 0;
+    for (; i + 8 <= d; i += 8) {
+        Pixels4 v;
+        load4(v, in + i / 2);
+        const Pixels4 low = __builtin_shufflevector(v, v, 0, 0, 1, 1), high = __builtin_shufflevector(v, v, 2, 2, 3, 3);
+        store4(out + i, low);
+        store4(out + i + 4, high);
+    }
+    for (; i < d; ++i) out[i] = in[i / 2];
+}
+
+void writeQuadrupledRow(uint32_t *out, const uint32_t *in, int64_t d) {
+    int64_t i = 0;
+    for (; i + 16 <= d; i += 16) {
+        Pixels4 v;
+        load4(v, in + i / 4);
+        const Pixels4 quad[4] = {__builtin_shufflevector(v, v, 0, 0, 0, 0), __builtin_shufflevector(v, v, 1, 1, 1, 1),
+                                 __builtin_shufflevector(v, v, 2, 2, 2, 2), __builtin_shufflevector(v, v, 3, 3, 3, 3)};
+        for (int q = 0; q < 4; ++q) store4(out + i + 4 * q, quad[q]);
+    }
+    for (; i < d; ++i) out[i] = in[i / 4];
+}
+
+// Any other enlargement is built in pieces of this many columns on the stack, then
+// copied into every destination row that shows it. Store4 may run up to three pixels
+// past a run's end: the next run, or the slack after the piece, takes them.
 constexpr int64_t kPieceColumns = 2048;
 constexpr int64_t kPieceSlack = 3;
 
-// Destination columns [first, end) of an enlargement of s source columns to d, into out.
+// Destination columns [first, end) of an enlargement of s source columns to d, into
+// out: runs of one colour, d / s or d / s + 1 columns long, in ascending order.
 void buildEnlargedPiece(uint32_t *out, const uint32_t *in, int64_t s, int64_t d, int64_t first, int64_t end) {
-    if (d == 2 * s && first % 2 == 0) {
-        // Every source pixel twice, four at a time.
-        int64_t k = first / 2, i = first;
-        for (; i + 8 <= end; i += 8, k += 4) {
-            Pixels4 v;
-            load4(v, in + k);
-            const Pixels4 low = __builtin_shufflevector(v, v, 0, 0, 1, 1), high = __builtin_shufflevector(v, v, 2, 2, 3, 3);
-            store4(out + (i - first), low);
-            store4(out + (i - first) + 4, high);
-        }
-        for (; i < end; ++i) out[i - first] = in[i / 2];
-        return;
-    }
-    if (d == 4 * s && first % 4 == 0) {
-        int64_t k = first / 4, i = first;
-        for (; i + 16 <= end; i += 16, k += 4) {
-            Pixels4 v;
-            load4(v, in + k);
-            const Pixels4 quad[4] = {__builtin_shufflevector(v, v, 0, 0, 0, 0), __builtin_shufflevector(v, v, 1, 1, 1, 1),
-                                     __builtin_shufflevector(v, v, 2, 2, 2, 2), __builtin_shufflevector(v, v, 3, 3, 3, 3)};
-            for (int q = 0; q < 4; ++q) store4(out + (i - first) + 4 * q, quad[q]);
-        }
-        for (; i < end; ++i) out[i - first] = in[i / 4];
-        return;
-    }
-    // Runs of one colour, d / s or d / s + 1 columns long, in ascending order.
     int64_t k = ((2 * first + 1) * s - 1) / (2 * d);
     Steps start = runStartsFrom(k, s, d);
     for (int64_t i = first; i < end; ++k) {
@@ -348,6 +349,23 @@ void gatherShrunkRow(uint32_t *out, const uint32_t *in, int64_t s, int64_t d) {
         for (; i < d; ++i) out[i] = in[2 * i + 1];
         return;
     }
+    if (s == 4 * d) {
+        // The last of each four: lane 3 of four loads, gathered in two steps.
+        int64_t i = 0;
+        for (; i + 4 <= d; i += 4) {
+            Pixels4 v0, v1, v2, v3;
+            load4(v0, in + 4 * i);
+            load4(v1, in + 4 * i + 4);
+            load4(v2, in + 4 * i + 8);
+            load4(v3, in + 4 * i + 12);
+            const Pixels4 high01 = __builtin_shufflevector(v0, v1, 2, 6, 3, 7);
+            const Pixels4 high23 = __builtin_shufflevector(v2, v3, 2, 6, 3, 7);
+            const Pixels4 last = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
+            store4(out + i, last);
+        }
+        for (; i < d; ++i) out[i] = in[4 * i + 3];
+        return;
+    }
     if (s % d == 0) {
         // Groups of a = s / d pixels, each keeping its last.
         const int64_t a = s / d;
@@ -375,6 +393,12 @@ void writeRowGroup(uint32_t *out, int64_t stride, int64_t rows, const uint32_t *
             copyRows(out + stride, stride, rows - 1, out, d);
             return;
         case Scale::enlarge: {
+            // By 2 or 4 the first row is written in place and copied into the others.
+            if (d == 2 * s || d == 4 * s) {
+                (d == 2 * s ? writeDoubledRow : writeQuadrupledRow)(out, in, d);
+                copyRows(out + stride, stride, rows - 1, out, d);
+                return;
+            }
             // Copies run fastest when source and destination share their address modulo 16.
             alignas(16) uint32_t storage[3 + kPieceColumns + kPieceSlack];
             uint32_t *piece = storage + (reinterpret_cast<uintptr_t>(out) / sizeof(uint32_t)) % 4;
