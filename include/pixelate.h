@@ -47,9 +47,8 @@ typedef void (PIXELATE_CALL *PixelateGetWindowSizeFn)(int32_t *width, int32_t *h
  * for as long as the host calls Draw. The library reads and overwrites it. */
 typedef void *(PIXELATE_CALL *PixelateGetSrcDCFn)(void);
 
-/* Binds the host's callbacks, reads the window size, builds the work surface and
- * resets the effect to the whole window at block size 1. Returns 1 when bound, 0 if
- * a callback or a surface is missing (Draw then does nothing). Call before Draw. */
+/* Binds the host's callbacks and surface, once before the first Draw; whole window, block size 1.
+ * Returns 1 when bound, 0 if a callback or a surface is missing (Draw then does nothing). */
 PIXELATE_API int32_t PIXELATE_CALL Initialize(void);
 
 /* Reads a command ("draw/N", "draw/S,E" or "draw/S,E,L,T,R,B") from the writable,
@@ -60,9 +59,8 @@ PIXELATE_API int32_t PIXELATE_CALL Message(char *text);
  * Returns 1 while an animation runs, 0 when none does (nothing changes then). */
 PIXELATE_API int32_t PIXELATE_CALL Timer(void);
 
-/* Pixelates the region of the host's frame surface at the current block size, then
- * ends the animation if it drew the target. Returns the platform's result of the
- * enlarging copy (nonzero on success), 1 if the region misses the window, 0 if unbound. */
+/* Pixelates the region (clipped to the window) at the current block size; a frame at the target
+ * ends the animation. Returns the enlarging copy's result, 1 if nothing is visible, 0 if unbound. */
 PIXELATE_API int32_t PIXELATE_CALL Draw(void);
 
 /* Pointer types of the entry points, for hosts that look them up by name. */
