@@ -70,6 +70,13 @@ protected:
         return pixels;
     }
 
+    // Whether the frame still holds the picture exactly as painted.
+    bool showsPicture() {
+        const std::vector<uint32_t> now = drawn();
+        testhost::paintPicture(frame);
+        return now == frame.copy();
+    }
+
     std::vector<uint32_t> drawn() {
         GdiFlush();
         return frame.copy();
@@ -109,9 +116,7 @@ TEST_F(HostTest, BlockSizeOneLeavesPictureUnchanged) {
     bind(64, 48);
     ASSERT_EQ(plugin.send("draw/1"), 1);
     EXPECT_NE(plugin.draw(), 0);
-    std::vector<uint32_t> original = drawn();
-    testhost::paintPicture(frame);
-    EXPECT_EQ(original, frame.copy());
+    EXPECT_TRUE(showsPicture());
 }
 
 TEST_F(HostTest, FourOn640x480GivesFourByFourBlocks) {
@@ -203,9 +208,7 @@ TEST_F(HostTest, RegionsAreClippedToWindow) {
         const int32_t result = plugin.draw();
         if (c.w == 0) {
             EXPECT_EQ(result, 1) << c.command;
-            std::vector<uint32_t> now = drawn();
-            testhost::paintPicture(frame);
-            EXPECT_EQ(now, frame.copy()) << c.command;
+            EXPECT_TRUE(showsPicture()) << c.command;
         } else {
             EXPECT_NE(result, 0) << c.command;
             EXPECT_EQ(drawn(), expectedFrame(c.x, c.y, c.w, c.h, c.block)) << c.command;
@@ -220,9 +223,7 @@ TEST_F(HostTest, BlockSizesBelowOneDrawAsOne) {
     ASSERT_EQ(plugin.send("draw/-2,0"), 1);
     for (int32_t frameNumber = 0; frameNumber < 3; ++frameNumber) {
         EXPECT_NE(plugin.draw(), 0);
-        std::vector<uint32_t> now = drawn();
-        testhost::paintPicture(frame);
-        EXPECT_EQ(now, frame.copy());
+        EXPECT_TRUE(showsPicture());
         plugin.timer();
     }
     EXPECT_EQ(plugin.timer(), 0) << "walked -2, -1, 0 and ended at 0";
@@ -275,9 +276,7 @@ TEST_F(HostTest, RunningAnimationSurvivesInitialize) {
     EXPECT_EQ(plugin.timer(), 1) << "still running, now at block size 1";
     EXPECT_NE(plugin.draw(), 0);
     EXPECT_EQ(plugin.timer(), 0);
-    std::vector<uint32_t> now = drawn();
-    testhost::paintPicture(frame);
-    EXPECT_EQ(now, frame.copy());
+    EXPECT_TRUE(showsPicture());
 }
 
 // A host without a frame surface gets 0 and nothing is drawn; binding again works.
@@ -288,9 +287,7 @@ TEST_F(HostTest, MissingSurfaceLeavesPluginUnbound) {
     ASSERT_EQ(plugin.send("draw/4"), 1);
     EXPECT_EQ(plugin.draw(), 0);
     EXPECT_EQ(plugin.timer(), 1) << "the animation was not ended by a frame";
-    std::vector<uint32_t> now = drawn();
-    testhost::paintPicture(frame);
-    EXPECT_EQ(now, frame.copy());
+    EXPECT_TRUE(showsPicture());
 
     for (const auto &size : {std::pair<int32_t, int32_t>{-5, 8}, {INT32_MAX, INT32_MAX}}) {
         hostWindow.width = size.first;
