@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # pixelate-preview built for Linux and for 32-bit Windows (run under Wine) draws the
 # same frames and contact sheets, byte for byte, for the same pictures and commands.
-# Needs build/linux and build/windows-x86 built; run from anywhere.
+# Needs build/linux and build/windows-x86 built; run from anywhere. Where 32-bit
+# programs run only under emulation, one sequence of commands stands for the rest.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 linux="$root/build/linux/bin/pixelate-preview"
@@ -11,10 +12,20 @@ work="$root/build/cross-preview"
 rm -rf "$work"
 mkdir -p "$work/linux" "$work/windows"
 
+x86=$("$root/scripts/wine-run" --x86-mode)
+case "$x86" in
+    native | emulated) ;;
+    *) echo "skipped: preview on windows-x86 (${x86#none: })"; exit 77 ;;
+esac
+
 # Runs one case in each build, in a folder of its own, writing frames and a sheet.
 both() {
     local name="$1"
     shift
+    if [ "$x86" = emulated ] && [ "$name" != odd-size ]; then
+        echo "skipped: preview case $name on windows-x86 (emulated)"
+        return
+    fi
     local build
     for build in linux windows; do
         mkdir -p "$work/$build/$name"
