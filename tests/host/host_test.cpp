@@ -391,12 +391,19 @@ TEST_F(HostTest, SurfaceSelectedAfterInitializeIsBoundByInitializeAgain) {
 }
 
 #ifdef _WIN32
-// A window's DC holds no bitmap of the host's and binds as a surface does; the frame
-// is read back through a copy into a DIB section.
+// Window DCs hold no bitmap of the host's and bind as before: the screen's DC always,
+// and where there is a display, a window's DC draws blocks (read back through a copy
+// into a DIB section).
 TEST_F(HostTest, WindowDcBinds) {
     bind(64, 16);
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    hostWindow.dc = screen;
+    EXPECT_EQ(plugin.initialize(), 1);
+    ReleaseDC(nullptr, screen);
+
     HWND window = CreateWindowA("STATIC", "pixelate", WS_POPUP, 0, 0, 64, 16, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
+    if (window == nullptr) return;  // no display
     HDC dc = GetDC(window);
     ASSERT_NE(dc, nullptr);
     hostWindow.dc = dc;
