@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Follows docs/host-guide.md to the letter on a copy of the source tree, with a fresh
-# home folder: builds and installs the library with its shell snippet, builds the
-# example with the CMake and the pkg-config recipes and runs it, and compiles the C
-# snippets into guide_host.c (beside an X11 source file when X11's headers are here).
+# home folder: builds and installs the library with its shell snippet (checking that
+# it looked for no test or preview package), builds the example with the CMake and
+# the pkg-config recipes and runs it, and compiles the C snippets into guide_host.c
+# (beside an X11 source file when X11's headers are here).
 # Usage: host_guide.sh WORK_DIR
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -32,6 +33,8 @@ for name in rhythm copy resize; do snippet "$name" >"$work/snippets/$name.c"; do
 {
     echo "cd '$work/src'"
     snippet build-library
+    # The library alone looked for none of the tests' or the preview's packages.
+    echo "if grep -iE 'GTest|webp|stb|PKG_CONFIG' build/lib/CMakeCache.txt; then exit 1; fi"
     echo "cd '$work/cmake-host'"
     snippet cmake-build
     echo "cd '$work/pkg-config-host'"
