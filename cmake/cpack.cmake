@@ -1,5 +1,7 @@
 # Release archives for Windows: pixelate-<version>-win32.zip and -win64.zip, holding
-# the installed tree without debug information.
+# the installed tree without debug information (install.cmake says what that is; a
+# further release file is an install rule there and an entry in
+# tests/package/check_archive.cmake).
 if(WIN32)
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
         set(PIXELATE_ARCHIVE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)

@@ -47,7 +47,35 @@ install(FILES cmake/pixelateConfig.cmake ${PROJECT_BINARY_DIR}/pixelateConfigVer
 export(EXPORT pixelateTargets NAMESPACE pixelate:: FILE ${PROJECT_BINARY_DIR}/pixelateTargets.cmake)
 configure_file(cmake/pixelateConfig.cmake ${PROJECT_BINARY_DIR}/pixelateConfig.cmake COPYONLY)
 
-install(FILES README.md LICENSE DESTINATION ${PIXELATE_DOC_DIR})
-# The host guide and the command reference, whichever are written.
+# A README for what was installed (the repository's own talks about its scripts), the
+# licence, the docs with their pictures and the example host to copy.
+install(FILES cmake/installed-README.md DESTINATION ${PIXELATE_DOC_DIR} RENAME README.md)
+install(FILES LICENSE DESTINATION ${PIXELATE_DOC_DIR})
 file(GLOB PIXELATE_DOCS CONFIGURE_DEPENDS docs/*.md)
 install(FILES ${PIXELATE_DOCS} DESTINATION ${PIXELATE_DOC_DIR}/docs)
+install(DIRECTORY docs/images DESTINATION ${PIXELATE_DOC_DIR}/docs)
+install(DIRECTORY examples/minimal-host DESTINATION ${PIXELATE_DOC_DIR}/examples)
+
+# pixelate-preview loads the plug-in from beside itself. On Windows both sit in bin/.
+# On Linux it goes into libexec/pixelate/ beside a link to the library, with a link
+# to it in bin/ and a run path to the stand-in.
+if(TARGET pixelate-preview)
+    if(WIN32)
+        install(TARGETS pixelate-preview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    else()
+        set(PIXELATE_PREVIEW_DIR ${CMAKE_INSTALL_LIBEXECDIR}/pixelate)
+        file(RELATIVE_PATH PIXELATE_PREVIEW_TO_LIB
+            ${CMAKE_INSTALL_PREFIX}/${PIXELATE_PREVIEW_DIR} ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
+        file(RELATIVE_PATH PIXELATE_BIN_TO_PREVIEW
+            ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${PIXELATE_PREVIEW_DIR})
+        set_target_properties(pixelate-preview PROPERTIES INSTALL_RPATH "\$ORIGIN/${PIXELATE_PREVIEW_TO_LIB}")
+        install(TARGETS pixelate-preview RUNTIME DESTINATION ${PIXELATE_PREVIEW_DIR})
+        install(CODE "
+            set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+            file(CREATE_LINK ${PIXELATE_PREVIEW_TO_LIB}/$<TARGET_SONAME_FILE_NAME:pixelate>
+                \"\${root}/${PIXELATE_PREVIEW_DIR}/$<TARGET_FILE_NAME:pixelate>\" SYMBOLIC)
+            file(MAKE_DIRECTORY \"\${root}/${CMAKE_INSTALL_BINDIR}\")
+            file(CREATE_LINK ${PIXELATE_BIN_TO_PREVIEW}/pixelate-preview
+                \"\${root}/${CMAKE_INSTALL_BINDIR}/pixelate-preview\" SYMBOLIC)")
+    endif()
+endif()

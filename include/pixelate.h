@@ -47,12 +47,14 @@ typedef void (PIXELATE_CALL *PixelateGetWindowSizeFn)(int32_t *width, int32_t *h
  * for as long as the host calls Draw. The library reads and overwrites it. */
 typedef void *(PIXELATE_CALL *PixelateGetSrcDCFn)(void);
 
-/* Binds the host's callbacks and surface, once before the first Draw; whole window, block size 1.
- * Returns 1 when bound, 0 if a callback or a surface is missing (Draw then does nothing). */
+/* Binds the host's callbacks and surface, once before the first Draw (select the surface into
+ * its DC first); whole window, block size 1. Returns 1 when bound, 0 if a callback or a surface
+ * is missing (Draw then does nothing). */
 PIXELATE_API int32_t PIXELATE_CALL Initialize(void);
 
 /* Reads a command ("draw/N", "draw/S,E" or "draw/S,E,L,T,R,B") from the writable,
- * zero-terminated text, which it splits in place. Returns 1 if a command was taken, else 0. */
+ * zero-terminated text, which it splits in place. Returns 1 if a command was taken, else 0.
+ * Writes into the text: a string literal crashes the host; pass a char array (-Wwrite-strings). */
 PIXELATE_API int32_t PIXELATE_CALL Message(char *text);
 
 /* One animation tick: moves the block size one step toward the target.

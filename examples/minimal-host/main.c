@@ -3,13 +3,16 @@
  *
  * The host's executable exports two callbacks, which pixelate looks up at
  * Initialize: the window's size and the HDC of the host's frame surface. The
- * host then calls Initialize once, Message with a command, and per animation
- * tick Timer and then Draw, until Timer answers 0. Here the frame surface is a
- * memory surface the host owns; a real host would paint its picture into it
- * before each Draw, as here, and show it after.
+ * host makes its surface, calls Initialize once, then Message with a command,
+ * and draws a frame at every block size of the animation: one Draw before the
+ * first Timer tick, then one after every tick that answers 1. Here the frame
+ * surface is a memory surface the host owns; a real host paints its picture
+ * into it before each Draw, as here, and shows it after.
  *
- * Exits 0 when the effect showed: the first frame came out pixelated and the
- * last, drawn at block size 1, left the painted picture as it was.
+ * Usage: minimal-host [COMMAND]   (default "draw/8,1")
+ * Prints one line per frame with the width of its first block, and exits 0 when
+ * the effect showed: the first frame came out pixelated and the last, drawn at
+ * block size 1, left the painted picture as it was.
  */
 #include <windows.h> /* on Linux: pixelate's stand-in, which the package brings */
 
@@ -40,6 +43,7 @@ static uint32_t pictureAt(int x, int y) {
     return (uint32_t)(x * 4) << 16 | (uint32_t)(y * 5) << 8 | (uint32_t)((x * y) & 0xff);
 }
 
+/* The surface is selected into its DC before Initialize, which takes its format. */
 static int createFrame(void) {
     BITMAPINFO info;
     void *bits = NULL;
@@ -71,7 +75,15 @@ static int changedPixels(void) {
     return changed;
 }
 
-int main(void) {
+/* The width of the frame's first block: the run of equal pixels that starts row 0. */
+static int firstBlockWidth(void) {
+    int width = 1;
+    GdiFlush();
+    while (width < WIDTH && framePixels[width] == framePixels[0]) ++width;
+    return width;
+}
+
+int main(int argc, char **argv) {
     if (!createFrame()) {
         fprintf(stderr, "minimal-host: cannot create the frame surface\n");
         return 1;
@@ -81,16 +93,18 @@ int main(void) {
         return 1;
     }
 
-    char command[] = "draw/8,1"; /* blocks of 8 pixels shrinking to 1; Message may write into the text */
+    /* Message writes into the text, so it must be a char array, never a string literal. */
+    char command[64] = "draw/8,1";
+    if (argc > 1) snprintf(command, sizeof command, "%s", argv[1]);
     if (Message(command) != 1) {
-        fprintf(stderr, "minimal-host: command not taken\n");
+        fprintf(stderr, "minimal-host: no draw command in the text\n");
         return 1;
     }
 
     int frames = 0;
     int firstChanged = 0;
     int lastChanged = 0;
-    while (Timer() == 1) { /* one tick: the block size moves one step, 7 down to 1 */
+    do { /* a frame at the start size, then one per tick, down to the end size */
         paintFrame();
         if (Draw() == 0) {
             fprintf(stderr, "minimal-host: Draw failed\n");
@@ -99,7 +113,8 @@ int main(void) {
         lastChanged = changedPixels();
         if (frames == 0) firstChanged = lastChanged;
         ++frames;
-    }
+        printf("frame %d: first block %d pixels wide\n", frames, firstBlockWidth());
+    } while (Timer() == 1); /* one tick: the block size moves one step */
     printf("minimal-host: %d frames; the first changed %d of %d pixels, the last %d\n", frames, firstChanged,
            WIDTH * HEIGHT, lastChanged);
 

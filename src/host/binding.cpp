@@ -43,11 +43,18 @@ void releaseWorkSurface(EffectState &state) {
 }
 
 // A surface of the window's size in the host surface's format; shrinking copies
-// into it keep whole pixels (COLORONCOLOR) rather than blending.
+// into it keep whole pixels (COLORONCOLOR) rather than blending. A memory DC that
+// still holds the default bitmap every new memory DC starts with (1 x 1, one bit per
+// pixel) has no surface of the host's yet: a work surface in its format would turn
+// every frame black, so nothing is made. Window DCs hold no such bitmap.
 bool createWorkSurface(EffectState &state) {
     const HDC source = static_cast<HDC>(state.sourceDC);
     const HDC work = CreateCompatibleDC(source);
     if (work == nullptr) return false;
+    if (GetCurrentObject(source, OBJ_BITMAP) == GetCurrentObject(work, OBJ_BITMAP)) {
+        DeleteDC(work);
+        return false;
+    }
     const HBITMAP bitmap = CreateCompatibleBitmap(source, state.windowWidth, state.windowHeight);
     if (bitmap == nullptr || SelectObject(work, bitmap) == nullptr) {
         DeleteDC(work);

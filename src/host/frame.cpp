@@ -19,8 +19,12 @@ int32_t drawFrame(EffectState &state) {
         const int32_t reducedHeight = r.height / block;
         StretchBlt(work, r.left, r.top, reducedWidth, reducedHeight, source, r.left, r.top, r.width, r.height,
                    SRCCOPY);
+        // Blocks whatever mode the host keeps on its DC (HALFTONE would blend them);
+        // the host's mode is back in place before Draw returns.
+        const int hostMode = SetStretchBltMode(source, COLORONCOLOR);
         result = StretchBlt(source, r.left, r.top, r.width, r.height, work, r.left, r.top, reducedWidth,
                             reducedHeight, SRCCOPY);
+        if (hostMode != 0) SetStretchBltMode(source, hostMode);
     }
     endIfAtTarget(state);
     return result;

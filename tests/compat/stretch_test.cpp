@@ -1,5 +1,7 @@
 // The stand-in's StretchBlt takes a fast road for the copies pixelate issues and the
 // exact per-pixel one for the rest; both must leave every pixel and the result alike.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -123,6 +125,61 @@ TEST(StretchFastRoad, CopiesWithinOneSurfaceMatchExact) {
                   stretchCopyExact(exact.surface(), copy[0], exact.surface(), copy[1], kColorOnColor));
         EXPECT_TRUE(fast.pixels == exact.pixels) << copy[1].width << " x " << copy[1].height << " -> "
                                                  << copy[0].width << " x " << copy[0].height;
+    }
+}
+
+// A bottom-up bitmap: rows in reverse memory order, walked from the top row with a
+// negative stride.
+Surface upsideDown(Buffer &b) {
+    return Surface{b.pixels.data() + size_t(b.height - 1) * b.stride, -b.stride, b.width, b.height};
+}
+
+// The buffer with its rows (spare pixels included) in reverse order.
+Buffer rowsReversed(const Buffer &b) {
+    Buffer r = b;
+    for (int32_t y = 0; y < b.height; ++y)
+        std::copy_n(b.pixels.begin() + ptrdiff_t(y) * b.stride, b.stride,
+                    r.pixels.begin() + ptrdiff_t(b.height - 1 - y) * b.stride);
+    return r;
+}
+
+// The same pictures stored bottom-up copy exactly as stored top-down, on both roads,
+// between surfaces of either orientation and within one surface; nothing is written
+// past a row or outside the rectangle.
+TEST(StretchBottomUp, CopiesAsTopDown) {
+    struct Copy {
+        Rect d, s;
+        int32_t mode;
+    };
+    const Copy copies[] = {
+        {{3, 2, 7, 5}, {1, 1, 28, 20}, kColorOnColor},   // pixelate's reduce
+        {{1, 1, 28, 20}, {3, 2, 7, 5}, kBlackOnWhite},   // and enlarge
+        {{0, 0, 32, 24}, {0, 0, 32, 24}, kColorOnColor}, // plain copy
+        {{-3, 20, 12, 9}, {25, -2, 10, 7}, kWhiteOnBlack},
+        {{20, 3, -9, 14}, {2, 2, 11, -6}, kBlackOnWhite},  // mirrored
+    };
+    for (const Copy &c : copies) {
+        for (const bool srcUp : {false, true})
+            for (const bool dstUp : {false, true})
+                for (const bool exact : {false, true}) {
+                    Buffer src(32, 24, 1), dst(32, 24, 8);
+                    Buffer srcStored = srcUp ? rowsReversed(src) : src, dstStored = dstUp ? rowsReversed(dst) : dst;
+                    const auto copy = exact ? stretchCopyExact : stretchCopy;
+                    const int32_t want = copy(dst.surface(), c.d, src.surface(), c.s, c.mode);
+                    const int32_t got = copy(dstUp ? upsideDown(dstStored) : dstStored.surface(), c.d,
+                                             srcUp ? upsideDown(srcStored) : srcStored.surface(), c.s, c.mode);
+                    EXPECT_EQ(got, want);
+                    EXPECT_TRUE((dstUp ? rowsReversed(dstStored) : dstStored).pixels == dst.pixels)
+                        << "source " << (srcUp ? "bottom-up" : "top-down") << ", destination "
+                        << (dstUp ? "bottom-up" : "top-down") << (exact ? ", exact road" : "") << ": "
+                        << c.s.width << " x " << c.s.height << " -> " << c.d.width << " x " << c.d.height;
+                }
+        // Within one bottom-up surface, as within a top-down one.
+        Buffer one(32, 24, 3);
+        Buffer oneUp = rowsReversed(one);
+        EXPECT_EQ(stretchCopy(upsideDown(oneUp), c.d, upsideDown(oneUp), c.s, c.mode),
+                  stretchCopy(one.surface(), c.d, one.surface(), c.s, c.mode));
+        EXPECT_TRUE(rowsReversed(oneUp).pixels == one.pixels) << "within one surface";
     }
 }
 

@@ -16,6 +16,7 @@ struct Scenario {
     const char *name;
     int32_t width, height;
     const char *command;
+    bool bottomUp = false;  // the host's frame as a bottom-up DIB section
 };
 
 // Window sizes, regions inside and partly outside the window, block sizes from 1 to
@@ -42,13 +43,16 @@ const Scenario scenarios[] = {
     {"one-row-window", 57, 1, "draw/5,1"},
     {"one-column-window", 1, 43, "draw/6,1"},
     {"tall-narrow-region", 90, 90, "draw/9,1,40,0,42,89"},
+    {"bottom-up-16-to-1", 97, 61, "draw/16,1", true},
+    {"bottom-up-region-odd", 53, 47, "draw/5,2,3,4,40,29", true},
+    {"bottom-up-region-outside", 100, 37, "draw/4,3,-13,-7,104,38", true},
 };
 
 bool writeAll(std::FILE *file, const void *data, size_t size) { return std::fwrite(data, 1, size, file) == size; }
 
-// One file per scenario: per frame, Draw's result then the whole surface.
+// One file per scenario: per frame, Draw's result then the whole surface, in memory order.
 bool run(const Scenario &s, const std::string &dir) {
-    testhost::Surface frame = testhost::createSurface(s.width, s.height);
+    testhost::Surface frame = testhost::createSurface(s.width, s.height, s.bottomUp);
     if (frame.dc == nullptr) return false;
     testhost::paintPicture(frame);
     hostWindow.width = s.width;

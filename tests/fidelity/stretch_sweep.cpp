@@ -1,6 +1,6 @@
 // A sweep of scaled copies through StretchBlt and BitBlt on the surfaces pixelate uses:
-// a 32bpp top-down DIB section in a memory DC as the host's frame, and a compatible
-// bitmap in a compatible DC as the work surface. Built for Windows it drives GDI; built
+// a 32bpp DIB section in a memory DC as the host's frame (top-down, and bottom-up in
+// the "bottomup" section), and a compatible bitmap in a compatible DC as the work surface. Built for Windows it drives GDI; built
 // for Linux, our stand-in. Each prints one line per case (the case, the result and an
 // FNV-1a hash of the destination surface); the outputs must be identical.
 //
@@ -59,12 +59,12 @@ struct Dib {
     uint32_t *bits = nullptr;
 };
 
-Dib createDib(int32_t width, int32_t height) {
+Dib createDib(int32_t width, int32_t height, bool bottomUp = false) {
     BITMAPINFO bi;
     memset(&bi, 0, sizeof bi);
     bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;  // top-down
+    bi.bmiHeader.biHeight = bottomUp ? height : -height;
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
@@ -82,10 +82,12 @@ Dib createDib(int32_t width, int32_t height) {
 
 // Two surfaces of one size, the host's frame and the work surface, as pixelate makes
 // them; a third DIB carries pixels into and out of the work surface by plain copies.
+// The hashes read the DIBs' memory as it lies, bottom row first in a bottom-up one.
 class Bench {
 public:
-    Bench(int32_t width, int32_t height)
-        : w_(width), h_(height), host_(createDib(width, height)), carrier_(createDib(width, height)) {
+    Bench(int32_t width, int32_t height, bool hostBottomUp = false)
+        : w_(width), h_(height), hostBottomUp_(hostBottomUp), host_(createDib(width, height, hostBottomUp)),
+          carrier_(createDib(width, height)) {
         workDc_ = CreateCompatibleDC(host_.dc);
         workBmp_ = CreateCompatibleBitmap(host_.dc, w_, h_);
         if (workDc_ == nullptr || workBmp_ == nullptr || SelectObject(workDc_, workBmp_) == nullptr) {
@@ -125,7 +127,7 @@ public:
     // Descriptors for stretchMatchesGdi; only identity and size matter there.
     Surface surface(Which which) {
         static uint32_t tags[2];
-        return Surface{&tags[which], w_, w_, h_};
+        return Surface{&tags[which], which == kHost && hostBottomUp_ ? -w_ : w_, w_, h_};
     }
 
     int32_t run(const Case &c) {
@@ -143,6 +145,7 @@ private:
     HDC dc(Which which) const { return which == kHost ? host_.dc : workDc_; }
 
     int32_t w_, h_;
+    bool hostBottomUp_;
     Dib host_, carrier_;
     HDC workDc_ = nullptr;
     HBITMAP workBmp_ = nullptr;
@@ -225,28 +228,28 @@ void sectionLarge() {
 }
 
 // Two scaled axes at once, rectangles anywhere inside the surfaces, every mode.
-void sectionPlanes() {
-    Bench b(160, 120);
+void sectionPlanes(const char *tag = "xy", bool bottomUp = false, int count = 6000) {
+    Bench b(160, 120, bottomUp);
     Rng rng{seedBase + 1};
-    for (int n = 0; n < 6000; ++n) {
+    for (int n = 0; n < count; ++n) {
         const int32_t wd = rng.in(1, 150), hd = rng.in(1, 110), ws = rng.in(1, 150), hs = rng.in(1, 110);
         const Rect d{rng.in(0, 160 - wd), rng.in(0, 120 - hd), wd, hd};
         const Rect s{rng.in(0, 160 - ws), rng.in(0, 120 - hs), ws, hs};
         const Which dst = rng.next() & 1 ? kHost : kWork;
-        runCase(b, "xy", Case{kStretch, dst, dst == kHost ? kWork : kHost, rng.in(1, 3), d, s}, true);
+        runCase(b, tag, Case{kStretch, dst, dst == kHost ? kWork : kHost, rng.in(1, 3), d, s}, true);
     }
 }
 
 // pixelate's frame: regions inside the window at block sizes 1..70, the enlarge reading
 // what the reduce wrote.
-void sectionFrames() {
-    Bench b(160, 120);
+void sectionFrames(const char *tag = "fr", bool bottomUp = false, int count = 3000) {
+    Bench b(160, 120, bottomUp);
     Rng rng{seedBase + 2};
-    for (int n = 0; n < 3000; ++n) {
+    for (int n = 0; n < count; ++n) {
         const int32_t w = rng.in(1, 160), h = rng.in(1, 120), a = rng.in(1, 70);
         const int32_t x = rng.in(0, 160 - w), y = rng.in(0, 120 - h);
-        runCase(b, "fr", reduce({x, y, w / a, h / a}, {x, y, w, h}), true);
-        runCase(b, "fr", enlarge({x, y, w, h}, {x, y, w / a, h / a}), true, false);
+        runCase(b, tag, reduce({x, y, w / a, h / a}, {x, y, w, h}), true);
+        runCase(b, tag, enlarge({x, y, w, h}, {x, y, w / a, h / a}), true, false);
     }
 }
 
@@ -272,17 +275,17 @@ int32_t anyPos(Rng &rng, int32_t ext, int32_t surf) {
 
 // Outside pixelate's domain: rectangles partly or wholly off the surfaces, mirrored
 // extents, combining modes, copies within one surface, BitBlt, big extents.
-void sectionOutside() {
-    Bench b(48, 40);
+void sectionOutside(bool bottomUp = false, int count = 8000) {
+    Bench b(48, 40, bottomUp);
     Rng rng{seedBase + 3};
-    for (int n = 0; n < 8000; ++n) {
+    for (int n = 0; n < count; ++n) {
         const int32_t wd = rng.in(1, 70), hd = rng.in(1, 60), ws = rng.in(1, 70), hs = rng.in(1, 60);
         const Rect d{anyPos(rng, wd, 48), anyPos(rng, hd, 40), wd, hd};
         const Rect s{anyPos(rng, ws, 48), anyPos(rng, hs, 40), ws, hs};
         const Which dst = rng.next() & 1 ? kHost : kWork;
         runCase(b, "cl", Case{kStretch, dst, dst == kHost ? kWork : kHost, rng.in(1, 3), d, s}, false);
     }
-    for (int n = 0; n < 8000; ++n) {
+    for (int n = 0; n < count; ++n) {
         int32_t e[4];
         for (int32_t &v : e) v = rng.in(1, 60) * (rng.next() % 3 == 0 ? -1 : 1);
         const bool inside = rng.next() & 1;
@@ -298,7 +301,7 @@ void sectionOutside() {
         const Which dst = rng.next() & 1 ? kHost : kWork;
         runCase(b, "ng", Case{kStretch, dst, dst == kHost ? kWork : kHost, rng.in(1, 3), d, s}, false);
     }
-    for (int n = 0; n < 6000; ++n) {
+    for (int n = 0; n < count * 3 / 4; ++n) {
         int32_t e[4];
         for (int32_t &v : e) v = rng.in(1, 40) * (rng.next() % 4 == 0 ? -1 : 1);
         const Rect d{rng.in(-6, 40), rng.in(-6, 34), e[0], e[1]};
@@ -306,7 +309,7 @@ void sectionOutside() {
         const Which on = rng.next() & 1 ? kHost : kWork;
         runCase(b, "ss", Case{kStretch, on, on, rng.in(1, 3), d, s}, false);
     }
-    for (int n = 0; n < 4000; ++n) {
+    for (int n = 0; n < count / 2; ++n) {
         const int32_t w = rng.in(-60, 60), h = rng.in(-50, 50);
         const Rect d{anyPos(rng, w, 48), anyPos(rng, h, 40), w, h};
         const Rect s{anyPos(rng, w, 48), anyPos(rng, h, 40), 0, 0};
@@ -349,6 +352,13 @@ int main(int argc, char **argv) {
     if (wanted(argc, argv, "frames")) sectionFrames();
     if (wanted(argc, argv, "zero")) sectionZero();
     if (wanted(argc, argv, "outside")) sectionOutside();
+    if (wanted(argc, argv, "bottomup")) {
+        // The host's frame as a bottom-up DIB section: the picture's top row last in memory.
+        printf("bottom-up host\n");
+        sectionPlanes("uxy", true, 3000);
+        sectionFrames("ufr", true, 1500);
+        sectionOutside(true, 4000);
+    }
     printf("cases %u skipped %u\n", caseNumber, skipped);
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,9 @@ protected:
 
     // A window of the given size over a surface of the same size holding the picture;
     // the plug-in is bound to it and idle at block size 1.
-    void bind(int32_t width, int32_t height) {
+    void bind(int32_t width, int32_t height, bool bottomUp = false) {
         testhost::destroySurface(frame);
-        frame = testhost::createSurface(width, height);
+        frame = testhost::createSurface(width, height, bottomUp);
         ASSERT_NE(frame.dc, nullptr);
         testhost::paintPicture(frame);
         hostWindow.width = width;
@@ -308,5 +309,114 @@ TEST_F(HostTest, RepeatedInitializeReleasesWorkSurface) {
     EXPECT_NE(plugin.draw(), 0);
     EXPECT_EQ(drawn(), expectedFrame(0, 0, 16, 8, 4));
 }
+
+// A bottom-up DIB section (positive height, as most Windows code makes them) gives
+// the same frames as a top-down one.
+TEST_F(HostTest, BottomUpSurfaceGivesSameFrames) {
+    struct Case {
+        const char *command;
+        int32_t x, y, w, h, block;
+    };
+    const Case cases[] = {
+        {"draw/4", 0, 0, 60, 24, 4},
+        {"draw/7,1,3,2,50,20", 3, 2, 48, 19, 7},
+        {"draw/5,1,-4,10,30,40", 0, 10, 31, 14, 5},
+    };
+    for (const Case &c : cases) {
+        bind(60, 24, true);
+        ASSERT_EQ(plugin.send(c.command), 1);
+        EXPECT_NE(plugin.draw(), 0) << c.command;
+        EXPECT_EQ(drawn(), expectedFrame(c.x, c.y, c.w, c.h, c.block)) << c.command;
+        expectConfinedTo(frame, c.x, c.y, c.w, c.h);
+    }
+}
+
+struct HostModeCase {
+    const char *name;
+    int mode;
+};
+
+void PrintTo(const HostModeCase &c, std::ostream *out) { *out << c.name; }
+
+class HostDcModeTest : public HostTest, public testing::WithParamInterface<HostModeCase> {};
+
+// Whatever stretch mode the host keeps on its DC for its own drawing, frames show
+// blocks (HALFTONE would blend them), and the host finds its mode as it left it.
+TEST_P(HostDcModeTest, BlocksStayBlocksAndModeIsKept) {
+    bind(64, 16);
+    ASSERT_NE(SetStretchBltMode(frame.dc, GetParam().mode), 0);
+    ASSERT_EQ(plugin.send("draw/4"), 1);
+    EXPECT_NE(plugin.draw(), 0);
+    EXPECT_EQ(GetStretchBltMode(frame.dc), GetParam().mode);
+    EXPECT_EQ(drawn(), expectedFrame(0, 0, 64, 16, 4));
+    EXPECT_EQ(blockWidths(frame, 0, 0, 64), std::vector<int32_t>(16, 4));
+}
+
+const HostModeCase hostModes[] = {
+    {"BlackOnWhite", BLACKONWHITE},
+    {"WhiteOnBlack", WHITEONBLACK},
+    {"ColorOnColor", COLORONCOLOR},
+    {"Halftone", HALFTONE},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, HostDcModeTest, testing::ValuesIn(hostModes),
+                         [](const testing::TestParamInfo<HostModeCase> &info) { return std::string(info.param.name); });
+
+// A memory DC whose surface is not selected yet holds GDI's 1 x 1 default bitmap:
+// Initialize refuses it (a work surface in that format would blacken every frame)
+// and binds once it is called again after the selection.
+TEST_F(HostTest, SurfaceSelectedAfterInitializeIsBoundByInitializeAgain) {
+    testhost::destroySurface(frame);
+    void *bits = nullptr;
+    frame.bitmap = testhost::createDib(16, 8, false, &bits);
+    frame.dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(frame.bitmap, nullptr);
+    ASSERT_NE(frame.dc, nullptr);
+    frame.pixels = static_cast<uint32_t *>(bits);
+    frame.width = 16;
+    frame.height = 8;
+    hostWindow = {16, 8, frame.dc};
+    EXPECT_EQ(plugin.initialize(), 0);
+
+    ASSERT_NE(SelectObject(frame.dc, frame.bitmap), nullptr);
+    testhost::paintPicture(frame);
+    ASSERT_EQ(plugin.send("draw/1"), 1);
+    EXPECT_EQ(plugin.draw(), 0) << "unbound until Initialize comes after the selection";
+    EXPECT_TRUE(showsPicture());
+
+    ASSERT_EQ(plugin.initialize(), 1);
+    ASSERT_EQ(plugin.send("draw/4"), 1);
+    EXPECT_NE(plugin.draw(), 0);
+    EXPECT_EQ(drawn(), expectedFrame(0, 0, 16, 8, 4));
+}
+
+#ifdef _WIN32
+// Window DCs hold no bitmap of the host's and bind as before: the screen's DC always,
+// and where there is a display, a window's DC draws blocks (read back through a copy
+// into a DIB section).
+TEST_F(HostTest, WindowDcBinds) {
+    bind(64, 16);
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    hostWindow.dc = screen;
+    EXPECT_EQ(plugin.initialize(), 1);
+    ReleaseDC(nullptr, screen);
+
+    HWND window = CreateWindowA("STATIC", "pixelate", WS_POPUP, 0, 0, 64, 16, nullptr, nullptr, nullptr, nullptr);
+    if (window == nullptr) return;  // no display
+    HDC dc = GetDC(window);
+    ASSERT_NE(dc, nullptr);
+    hostWindow.dc = dc;
+    EXPECT_EQ(plugin.initialize(), 1);
+    ASSERT_NE(BitBlt(dc, 0, 0, 64, 16, frame.dc, 0, 0, SRCCOPY), 0);
+    ASSERT_EQ(plugin.send("draw/4"), 1);
+    EXPECT_NE(plugin.draw(), 0);
+    ASSERT_NE(BitBlt(frame.dc, 0, 0, 64, 16, dc, 0, 0, SRCCOPY), 0);
+    GdiFlush();
+    for (int32_t y = 0; y < 16; y += 5) EXPECT_EQ(blockWidths(frame, 0, y, 64), std::vector<int32_t>(16, 4));
+    ReleaseDC(window, dc);
+    DestroyWindow(window);
+}
+#endif
 
 }  // namespace

@@ -18,6 +18,29 @@ if(NOT WAY STREQUAL "build-tree")
     run(${CMAKE_COMMAND} --install ${PIXELATE_BINARY_DIR} --prefix ${prefix})
 endif()
 
+if(WAY STREQUAL "installed")
+    # Beside the library: the example, the docs with their pictures, the README.
+    set(docs ${prefix})
+    if(EXISTS ${prefix}/share/doc/pixelate)
+        set(docs ${prefix}/share/doc/pixelate)
+    endif()
+    foreach(file README.md LICENSE docs/host-guide.md docs/images/draw-16-1.png examples/minimal-host/main.c
+            examples/minimal-host/CMakeLists.txt)
+        if(NOT EXISTS ${docs}/${file})
+            message(FATAL_ERROR "not installed: ${docs}/${file}")
+        endif()
+    endforeach()
+    # The installed preview finds the installed library.
+    if(EXISTS ${prefix}/bin/pixelate-preview${EXE_SUFFIX})
+        file(MAKE_DIRECTORY ${WORK}/preview)
+        execute_process(COMMAND ${EMULATOR} ${prefix}/bin/pixelate-preview${EXE_SUFFIX} --size 32x24 draw/2,1
+            WORKING_DIRECTORY ${WORK}/preview RESULT_VARIABLE status)
+        if(NOT status EQUAL 0 OR NOT EXISTS ${WORK}/preview/preview-sheet.png)
+            message(FATAL_ERROR "the installed pixelate-preview failed (${status})")
+        endif()
+    endif()
+endif()
+
 if(WAY STREQUAL "pkg-config")
     set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
     execute_process(COMMAND pkg-config --cflags --libs pixelate OUTPUT_VARIABLE package_flags

@@ -1,7 +1,9 @@
 # Makes the release archive with cpack and checks that it holds exactly the files a
 # host author gets: the DLL, its import library, the .def, the header, the CMake
-# package, the README, the licence and the docs. Lists the contents.
-# Usage: cmake -DPIXELATE_BINARY_DIR= -DPIXELATE_SOURCE_DIR= -DWORK= -DNAME=<archive name> -DBUILD_TYPE= -P check_archive.cmake
+# package, pixelate-preview.exe (when built), the example host, the archive's README,
+# the licence and the docs with their pictures. Lists the contents.
+# Usage: cmake -DPIXELATE_BINARY_DIR= -DPIXELATE_SOURCE_DIR= -DWORK= -DNAME=<archive name> -DBUILD_TYPE=
+#        -DPREVIEW=<ON if built> -P check_archive.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${WORK})
@@ -27,7 +29,11 @@ set(expected
     lib/libpixelate.dll.a lib/pixelate.def
     lib/cmake/pixelate/pixelateConfig.cmake lib/cmake/pixelate/pixelateConfigVersion.cmake
     lib/cmake/pixelate/pixelateTargets.cmake lib/cmake/pixelate/pixelateTargets-${config}.cmake)
-file(GLOB docs RELATIVE ${PIXELATE_SOURCE_DIR} ${PIXELATE_SOURCE_DIR}/docs/*.md)
+if(PREVIEW)
+    list(APPEND expected bin/pixelate-preview.exe)
+endif()
+file(GLOB docs RELATIVE ${PIXELATE_SOURCE_DIR} ${PIXELATE_SOURCE_DIR}/docs/*.md ${PIXELATE_SOURCE_DIR}/docs/images/*
+    ${PIXELATE_SOURCE_DIR}/examples/minimal-host/*)
 list(APPEND expected ${docs})
 list(TRANSFORM expected PREPEND ${NAME}/)
 list(SORT expected)
@@ -36,4 +42,11 @@ list(JOIN entries "\n  " shown)
 message(STATUS "${NAME}.zip:\n  ${shown}")
 if(NOT entries STREQUAL expected)
     message(FATAL_ERROR "expected:\n  ${expected}")
+endif()
+
+# The README speaks of what the archive holds, not of the repository's scripts.
+file(ARCHIVE_EXTRACT INPUT ${archive} DESTINATION ${WORK}/contents PATTERNS ${NAME}/README.md)
+file(READ ${WORK}/contents/${NAME}/README.md readme)
+if(readme MATCHES "scripts/" OR NOT readme MATCHES "pixelate-preview.exe")
+    message(FATAL_ERROR "${NAME}.zip: README.md is not the archive's")
 endif()

@@ -4,18 +4,22 @@
 
 namespace testhost {
 
-Surface createSurface(int32_t width, int32_t height) {
-    Surface s;
+HBITMAP createDib(int32_t width, int32_t height, bool bottomUp, void **bits) {
     BITMAPINFO info;
     std::memset(&info, 0, sizeof info);
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biHeight = bottomUp ? height : -height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+Surface createSurface(int32_t width, int32_t height, bool bottomUp) {
+    Surface s;
     void *bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = createDib(width, height, bottomUp, &bits);
     HDC dc = CreateCompatibleDC(nullptr);
     if (bitmap == nullptr || dc == nullptr || SelectObject(dc, bitmap) == nullptr) {
         if (dc != nullptr) DeleteDC(dc);
@@ -27,6 +31,7 @@ Surface createSurface(int32_t width, int32_t height) {
     s.pixels = static_cast<uint32_t *>(bits);
     s.width = width;
     s.height = height;
+    s.bottomUp = bottomUp;
     return s;
 }
 
@@ -43,7 +48,7 @@ uint32_t pictureAt(int32_t x, int32_t y) {
 void paintPicture(Surface &surface) {
     GdiFlush();
     for (int32_t y = 0; y < surface.height; ++y)
-        for (int32_t x = 0; x < surface.width; ++x) surface.pixels[size_t(y) * surface.width + x] = pictureAt(x, y);
+        for (int32_t x = 0; x < surface.width; ++x) surface.row(y)[x] = pictureAt(x, y);
 }
 
 std::string pluginBesideExecutable() {

@@ -1,5 +1,5 @@
-// What every test host shares: 32-bit top-down memory surfaces, a picture in which
-// every pixel is distinct, and the plug-in loaded from beside the executable.
+// What every test host shares: 32-bit memory surfaces, a picture in which every pixel
+// is distinct, and the plug-in loaded from beside the executable.
 #ifndef PIXELATE_TESTS_TEST_HOST_H
 #define PIXELATE_TESTS_TEST_HOST_H
 
@@ -16,12 +16,19 @@ namespace testhost {
 struct Surface {
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
-    uint32_t *pixels = nullptr;
+    uint32_t *pixels = nullptr;  // rows in memory order
     int32_t width = 0;
     int32_t height = 0;
+    bool bottomUp = false;  // the top row is the last one in memory
 
-    uint32_t at(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-    std::vector<uint32_t> copy() const { return std::vector<uint32_t>(pixels, pixels + size_t(width) * height); }
+    uint32_t *row(int32_t y) const { return pixels + static_cast<size_t>(bottomUp ? height - 1 - y : y) * width; }
+    uint32_t at(int32_t x, int32_t y) const { return row(y)[x]; }
+    // The pixels row by row from the top, whichever way they are stored.
+    std::vector<uint32_t> copy() const {
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 0; y < height; ++y) pixels.insert(pixels.end(), row(y), row(y) + width);
+        return pixels;
+    }
 };
 
 // What the callbacks of host_callbacks.cpp hand out, for a test host that links it;
@@ -33,8 +40,10 @@ struct HostWindow {
 };
 extern HostWindow hostWindow;
 
-// A memory DC holding a width x height 32-bit top-down DIB section; dc is null on failure.
-Surface createSurface(int32_t width, int32_t height);
+// A width x height 32-bit DIB section, top-down unless bottomUp; null on failure.
+HBITMAP createDib(int32_t width, int32_t height, bool bottomUp, void **bits);
+// A memory DC holding such a DIB section; dc is null on failure.
+Surface createSurface(int32_t width, int32_t height, bool bottomUp = false);
 void destroySurface(Surface &surface);
 
 // Pixel (x, y) holds x in its low 16 bits and y above, with the top byte set, so a

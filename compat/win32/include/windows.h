@@ -21,14 +21,23 @@ extern "C" {
 #define PIXELATE_WIN32_DECLSPEC_dllexport __attribute__((visibility("default")))
 #define PIXELATE_WIN32_DECLSPEC_dllimport
 
-/* One calling convention on this platform. */
+/* One calling convention on this platform. Other headers (GL's) may have defined
+ * the same empty macros already. */
+#ifndef WINAPI
 #define WINAPI
+#endif
+#ifndef APIENTRY
 #define APIENTRY
+#endif
+#ifndef CALLBACK
 #define CALLBACK
+#endif
 #define __cdecl
 #define __stdcall
 
-typedef int BOOL;
+/* BOOL and BYTE are the types X11's <X11/Xmd.h> gives them, so both headers can
+ * meet in one source, in either order; BOOL results here are 0 or 1. */
+typedef unsigned char BOOL;
 typedef unsigned char BYTE;
 typedef uint16_t WORD;
 typedef uint32_t DWORD;
@@ -73,14 +82,18 @@ typedef struct PixelateWin32Bitmap *HBITMAP;
 /* Raster operations: only a plain copy is supported. */
 #define SRCCOPY ((DWORD)0x00CC0020)
 
-/* Bitmap descriptions: 32 bits per pixel, BI_RGB, top-down only. */
+/* GetCurrentObject: the bitmap selected into a DC. */
+#define OBJ_BITMAP 7
+
+/* Bitmap descriptions: 32 bits per pixel, BI_RGB; top-down (negative height) or
+ * bottom-up (positive height) rows. */
 #define BI_RGB 0
 #define DIB_RGB_COLORS 0
 
 typedef struct tagBITMAPINFOHEADER {
     DWORD biSize;
     LONG biWidth;
-    LONG biHeight; /* negative: top-down rows */
+    LONG biHeight; /* negative: top-down rows; positive: bottom-up */
     WORD biPlanes;
     WORD biBitCount;
     DWORD biCompression;
@@ -117,6 +130,7 @@ PIXELATE_WIN32_API HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int 
 PIXELATE_WIN32_API HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO *info, UINT usage, void **bits,
                                                     HANDLE section, DWORD offset);
 PIXELATE_WIN32_API HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
+PIXELATE_WIN32_API HGDIOBJ WINAPI GetCurrentObject(HDC dc, UINT type);
 PIXELATE_WIN32_API BOOL WINAPI DeleteObject(HGDIOBJ object);
 PIXELATE_WIN32_API BOOL WINAPI GdiFlush(void);
 PIXELATE_WIN32_API int WINAPI SetStretchBltMode(HDC dc, int mode);

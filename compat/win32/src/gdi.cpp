@@ -10,7 +10,8 @@ struct PixelateWin32Bitmap {
     uint32_t magic;
     int32_t width;
     int32_t height;
-    uint32_t *pixels;     // top-down rows of width pixels
+    uint32_t *pixels;     // rows of width pixels, in memory order
+    bool bottomUp;        // the last row in memory is the picture's top row
     HDC selectedInto;     // a bitmap lives in at most one DC at a time
 };
 
@@ -27,7 +28,7 @@ constexpr uint32_t dcMagic = 0x50434454;      // "TDCP"
 
 // A new memory DC holds this 1 x 1 bitmap until another is selected; it is never freed.
 uint32_t stockPixel;
-PixelateWin32Bitmap stockBitmap{bitmapMagic, 1, 1, &stockPixel, nullptr};
+PixelateWin32Bitmap stockBitmap{bitmapMagic, 1, 1, &stockPixel, false, nullptr};
 
 bool isDc(HDC dc) { return dc != nullptr && dc->magic == dcMagic; }
 
@@ -39,7 +40,7 @@ HBITMAP asBitmap(HGDIOBJ object) {
 // Surfaces larger than this many pixels are refused, like an allocation that fails.
 constexpr int64_t maxPixels = int64_t{1} << 28;
 
-HBITMAP newBitmap(int width, int height) {
+HBITMAP newBitmap(int width, int height, bool bottomUp) {
     if (width <= 0 || height <= 0 || int64_t{width} * height > maxPixels) return nullptr;
     auto *pixels = static_cast<uint32_t *>(calloc(static_cast<size_t>(width) * height, sizeof(uint32_t)));
     if (pixels == nullptr) return nullptr;
@@ -48,13 +49,16 @@ HBITMAP newBitmap(int width, int height) {
         free(pixels);
         return nullptr;
     }
-    *bitmap = PixelateWin32Bitmap{bitmapMagic, width, height, pixels, nullptr};
+    *bitmap = PixelateWin32Bitmap{bitmapMagic, width, height, pixels, bottomUp, nullptr};
     return bitmap;
 }
 
+// Copies address the picture from its top row: a bottom-up bitmap is walked upward in memory.
 pixelate_win32::Surface surfaceOf(HDC dc) {
     const HBITMAP b = dc->bitmap;
-    return pixelate_win32::Surface{b->pixels, b->width, b->width, b->height};
+    if (!b->bottomUp) return pixelate_win32::Surface{b->pixels, b->width, b->width, b->height};
+    return pixelate_win32::Surface{b->pixels + static_cast<size_t>(b->height - 1) * b->width, -b->width, b->width,
+                                   b->height};
 }
 
 }  // namespace
@@ -81,18 +85,21 @@ BOOL WINAPI DeleteDC(HDC dc) {
 HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height) {
     if (!isDc(dc)) return nullptr;
     if (width == 0 || height == 0) return &stockBitmap;
-    return newBitmap(width, height);
+    return newBitmap(width, height, false);
 }
 
+// 32-bit BI_RGB only. *bits is the first row in memory: the top row of a top-down
+// section (negative height), the bottom row of a bottom-up one (positive height).
 HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO *info, UINT usage, void **bits, HANDLE section, DWORD) {
     if (bits != nullptr) *bits = nullptr;
     if (info == nullptr || usage != DIB_RGB_COLORS || section != nullptr) return nullptr;
     const BITMAPINFOHEADER &h = info->bmiHeader;
-    if (h.biBitCount != 32 || h.biCompression != BI_RGB || h.biPlanes != 1 || h.biHeight >= 0 ||
+    if (h.biBitCount != 32 || h.biCompression != BI_RGB || h.biPlanes != 1 || h.biHeight == 0 ||
         h.biHeight == INT32_MIN) {
         return nullptr;
     }
-    HBITMAP bitmap = newBitmap(h.biWidth, -h.biHeight);
+    const bool bottomUp = h.biHeight > 0;
+    HBITMAP bitmap = newBitmap(h.biWidth, bottomUp ? h.biHeight : -h.biHeight, bottomUp);
     if (bitmap != nullptr && bits != nullptr) *bits = bitmap->pixels;
     return bitmap;
 }
@@ -106,6 +113,11 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
     if (bitmap != &stockBitmap) bitmap->selectedInto = dc;
     dc->bitmap = bitmap;
     return previous;
+}
+
+// Only bitmaps are kept per DC here.
+HGDIOBJ WINAPI GetCurrentObject(HDC dc, UINT type) {
+    return isDc(dc) && type == OBJ_BITMAP ? dc->bitmap : nullptr;
 }
 
 // A bitmap still selected into a DC is not deleted; the stock bitmap never is.

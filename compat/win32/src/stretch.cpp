@@ -146,8 +146,9 @@ bool mirroredWithClippedSource(const Axis &a) {
     return a.srcFlip != a.dstFlip && clippedSource(a);
 }
 
+// A negative stride walks a bottom-up bitmap from its top row.
 bool validSurface(const Surface &s) {
-    return s.pixels != nullptr && s.width > 0 && s.height > 0 && s.stride >= s.width;
+    return s.pixels != nullptr && s.width > 0 && s.height > 0 && (s.stride >= s.width || s.stride <= -s.width);
 }
 
 bool sameSurface(const Surface &a, const Surface &b) {
@@ -417,12 +418,12 @@ bool insideSurface(const Surface &surface, const Rect &r) {
            int64_t{r.y} + r.height <= surface.height;
 }
 
+// The memory a surface spans runs from its lowest row to the end of its highest.
 bool apart(const Surface &a, const Surface &b) {
-    const auto first = [](const Surface &s) { return reinterpret_cast<uintptr_t>(s.pixels); };
-    const auto end = [&](const Surface &s) {
-        return first(s) + (static_cast<uintptr_t>(s.height - 1) * static_cast<uintptr_t>(s.stride) +
-                           static_cast<uintptr_t>(s.width)) * sizeof(uint32_t);
-    };
+    const auto address = [](const Surface &s, int64_t offset) { return reinterpret_cast<uintptr_t>(s.pixels + offset); };
+    const auto span = [](const Surface &s) { return int64_t{s.height - 1} * s.stride; };
+    const auto first = [&](const Surface &s) { return address(s, min64(0, span(s))); };
+    const auto end = [&](const Surface &s) { return address(s, max64(0, span(s)) + s.width); };
     return end(a) <= first(b) || end(b) <= first(a);
 }
 

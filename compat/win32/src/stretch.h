@@ -9,7 +9,7 @@ namespace pixelate_win32 {
 
 struct Surface {
     uint32_t *pixels;
-    int32_t stride;  // pixels from one row to the next
+    int32_t stride;  // pixels from one row to the next; negative walks a bottom-up bitmap from its top
     int32_t width;
     int32_t height;
 };

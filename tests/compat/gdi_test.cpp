@@ -1,0 +1,89 @@
+// The stand-in's DIB sections: which descriptions it makes, and how a bottom-up one
+// lies in memory (its bits start with the picture's bottom row, as in GDI).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct DibCase {
+    const char *name;
+    LONG height;
+    WORD bitCount;
+    DWORD compression;
+    bool made;
+};
+
+void PrintTo(const DibCase &c, std::ostream *out) { *out << c.name; }
+
+class StandInDib : public testing::TestWithParam<DibCase> {};
+
+TEST_P(StandInDib, MadeOnlyFor32BitRgb) {
+    const DibCase &c = GetParam();
+    BITMAPINFO info;
+    std::memset(&info, 0, sizeof info);
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 5;
+    info.bmiHeader.biHeight = c.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = c.bitCount;
+    info.bmiHeader.biCompression = c.compression;
+    void *bits = &info;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    EXPECT_EQ(bitmap != nullptr, c.made);
+    EXPECT_EQ(bits != nullptr, c.made);
+    if (bitmap != nullptr) {
+        EXPECT_TRUE(DeleteObject(bitmap));
+    }
+}
+
+const DibCase dibCases[] = {
+    {"TopDown32", -3, 32, BI_RGB, true},
+    {"BottomUp32", 3, 32, BI_RGB, true},
+    {"HeightZero", 0, 32, BI_RGB, false},
+    {"HeightMinimum", INT32_MIN, 32, BI_RGB, false},
+    {"BottomUp24", 3, 24, BI_RGB, false},
+    {"TopDown16", -3, 16, BI_RGB, false},
+    {"BottomUp8", 3, 8, BI_RGB, false},
+    {"BottomUp1", 3, 1, BI_RGB, false},
+    {"BitFields32", 3, 32, 3, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Descriptions, StandInDib, testing::ValuesIn(dibCases),
+                         [](const testing::TestParamInfo<DibCase> &info) { return std::string(info.param.name); });
+
+// Row y of the picture is row height - 1 - y in a bottom-up section's memory.
+TEST(StandInDib, BottomUpBitsStartWithBottomRow) {
+    BITMAPINFO info;
+    std::memset(&info, 0, sizeof info);
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 4;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void *upBits = nullptr, *downBits = nullptr;
+    info.bmiHeader.biHeight = 3;
+    HBITMAP up = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &upBits, nullptr, 0);
+    info.bmiHeader.biHeight = -3;
+    HBITMAP down = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &downBits, nullptr, 0);
+    HDC upDC = CreateCompatibleDC(nullptr), downDC = CreateCompatibleDC(nullptr);
+    ASSERT_NE(SelectObject(upDC, up), nullptr);
+    ASSERT_NE(SelectObject(downDC, down), nullptr);
+    auto *upPixels = static_cast<uint32_t *>(upBits);
+    for (uint32_t i = 0; i < 12; ++i) upPixels[i] = i;
+    ASSERT_TRUE(BitBlt(downDC, 0, 0, 4, 3, upDC, 0, 0, SRCCOPY));
+    const auto *downPixels = static_cast<const uint32_t *>(downBits);
+    const uint32_t expected[12] = {8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3};
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(downPixels[i], expected[i]) << "pixel " << i;
+    DeleteDC(upDC);
+    DeleteDC(downDC);
+    DeleteObject(up);
+    DeleteObject(down);
+}
+
+}  // namespace
