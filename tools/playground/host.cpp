@@ -5,12 +5,15 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "command_report.h"
 #include "exports.h"
 #include "picture.h"
+#include "picture_fit.h"
 #include "pixelate.h"
 #include "third_party.h"
 
@@ -67,6 +70,32 @@ bool makeSurface(int32_t width, int32_t height) {
 bool validSide(int32_t side) { return side >= 1 && side <= preview::maxPictureSide; }
 
 std::string sizeText(int32_t width, int32_t height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+// A line that a describe function writes snprintf-style.
+template <typename Describe>
+std::string lineOf(Describe describe, const pixelate::tools::CommandReport &report) {
+    std::string line(size_t(describe(report, nullptr, 0)), '\0');
+    describe(report, line.data(), int32_t(line.size() + 1));
+    return line;
+}
+
+// A JSON string; bytes from 0x80 pass through, as the page reads UTF-8.
+std::string jsonString(const std::string &text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(static_cast<unsigned char>(c)));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
 
 }  // namespace
 
@@ -144,17 +173,21 @@ PLAYGROUND_EXPORT(playgroundOpenWindow) int32_t playgroundOpenWindow(int32_t wid
     }
     if (pictureIsCard && (picture.width != width || picture.height != height))
         picture = preview::makeTestCard(width, height);
-    if (picture.width != width || picture.height != height) {
-        problem = "a window of another size than the picture is not available yet";
-        return 0;
-    }
     closeWindow();
     if (!makeSurface(width, height)) {
         closeWindow();
         problem = "cannot make a " + sizeText(width, height) + " frame surface";
         return 0;
     }
-    painted = picture.pixels;
+    if (picture.width == width && picture.height == height) {
+        painted = picture.pixels;
+    } else {
+        painted.assign(size_t(width) * size_t(height), 0);
+        const pixelate::tools::PictureView view =
+            pixelate::tools::coverAndCentre(picture.width, picture.height, width, height);
+        pixelate::tools::drawPictureView(picture.pixels.data(), picture.width, picture.height, view, painted.data(),
+                                         width, height);
+    }
     return 1;
 }
 
@@ -196,6 +229,55 @@ PLAYGROUND_EXPORT(playgroundFramePng) uint8_t *playgroundFramePng(void) {
     }
     output = preview::encodePng(rgb.data(), window.width, window.height);
     return output.data();
+}
+
+// What Message makes of the zero-terminated text in the input, in the current window,
+// as JSON in the output: whether it is taken and why not, the block sizes, the region
+// as set and as visible, the frames it draws and the warnings, one line each.
+PLAYGROUND_EXPORT(playgroundReport) uint8_t *playgroundReport(int32_t heldFrames) {
+    using namespace pixelate::tools;
+    const char *text = input.empty() ? "" : reinterpret_cast<const char *>(input.data());
+    const CommandReport report = reportCommand(text, window.width, window.height);
+    std::string json = "{\"taken\":" + std::to_string(report.taken);
+    auto number = [&json](const char *name, int64_t value) {
+        json += std::string(",\"") + name + "\":" + std::to_string(value);
+    };
+    number("start", report.startBlockSize);
+    number("end", report.endBlockSize);
+    number("left", report.regionLeft);
+    number("top", report.regionTop);
+    number("width", report.regionWidth);
+    number("height", report.regionHeight);
+    number("visibleLeft", report.visibleLeft);
+    number("visibleTop", report.visibleTop);
+    number("visibleWidth", report.visibleWidth);
+    number("visibleHeight", report.visibleHeight);
+    number("walkFrames", report.walkSteps);
+    number("frames", framesOfCommand(report, 1, heldFrames));
+    json += ",\"refusal\":" + jsonString(lineOf(describeRefusal, report));
+    json += ",\"warnings\":[";
+    for (uint32_t bit = 1; bit <= allWarnings; bit <<= 1) {
+        if ((report.warnings & bit) == 0) continue;
+        const std::string line = lineOf([&](const CommandReport &r, char *out, int32_t size) {
+            return describeWarning(r, text, Warning(bit), out, size);
+        }, report);
+        json += (json.back() == '[' ? "" : ",") + jsonString(line);
+    }
+    json += "]}";
+    output.assign(json.begin(), json.end());
+    output.push_back(0);
+    return output.data();
+}
+
+// The block size of a walk from start to end after step ticks, as Timer steps it.
+PLAYGROUND_EXPORT(playgroundBlockSizeAtStep) int32_t playgroundBlockSizeAtStep(int32_t start, int32_t end,
+                                                                               double step) {
+    pixelate::tools::CommandReport report;
+    std::memset(&report, 0, sizeof report);
+    report.startBlockSize = start;
+    report.endBlockSize = end;
+    report.walkSteps = (start > end ? int64_t{start} - end : int64_t{end} - start) + 1;
+    return pixelate::tools::blockSizeAtStep(report, int64_t(step));
 }
 
 PLAYGROUND_EXPORT(playgroundOutputSize) uint32_t playgroundOutputSize(void) { return uint32_t(output.size()); }
