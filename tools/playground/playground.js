@@ -382,12 +382,16 @@ function moveDrag(event) {
     const top = Math.min(state.height - 1 - h, Math.max(0, r0.top + p.y - drag.from.y));
     state.region = { left, top, right: left + w, bottom: top + h };
   } else {
-    // A handle moves its edges; an edge dragged past the opposite one swaps with it.
+    // A handle moves its edges by as much as the pointer moved, within the window;
+    // an edge dragged past the opposite one swaps with it.
     const r = { ...r0 };
-    if (drag.mode.includes('w')) r.left = p.x;
-    if (drag.mode.includes('e')) r.right = p.x;
-    if (drag.mode.includes('n')) r.top = p.y;
-    if (drag.mode.includes('s')) r.bottom = p.y;
+    const moved = (edge, delta, size) => Math.min(size - 1, Math.max(0, r0[edge] + delta));
+    const dx = p.x - drag.from.x;
+    const dy = p.y - drag.from.y;
+    if (drag.mode.includes('w')) r.left = moved('left', dx, state.width);
+    if (drag.mode.includes('e')) r.right = moved('right', dx, state.width);
+    if (drag.mode.includes('n')) r.top = moved('top', dy, state.height);
+    if (drag.mode.includes('s')) r.bottom = moved('bottom', dy, state.height);
     state.region = {
       left: Math.min(r.left, r.right), right: Math.max(r.left, r.right),
       top: Math.min(r.top, r.bottom), bottom: Math.max(r.top, r.bottom),
@@ -415,17 +419,19 @@ function setCommands(text) {
   planRun();
 }
 
-async function copyCommand() {
-  const text = $('built').value;
-  try {
-    await navigator.clipboard.writeText(text);
-  } catch {
-    // file:// pages may lack the clipboard API: select the text and copy it the old way.
-    $('built').select();
-    document.execCommand('copy');
+// Copies the built command. The selection copy works from file:// pages too; the
+// clipboard API is the fallback where the browser refuses it.
+function copyCommand() {
+  const done = (text) => {
+    $('copy').textContent = text;
+    setTimeout(() => { $('copy').textContent = 'Copy'; }, 1500);
+  };
+  $('built').select();
+  if (document.execCommand('copy')) {
+    done('Copied');
+  } else {
+    navigator.clipboard.writeText($('built').value).then(() => done('Copied'), () => done('Select and copy'));
   }
-  $('copy').textContent = 'Copied';
-  setTimeout(() => { $('copy').textContent = 'Copy'; }, 1200);
 }
 
 // ---- Export ------------------------------------------------------------------------------
