@@ -247,7 +247,21 @@ function showFrame(index) {
       state.width, state.height);
     canvas.getContext('2d').putImageData(image, 0, 0);
     $('scrub').value = index + 1;
+    showCommandRegion();
     $('status').textContent = frame === null ? 'no frames: the picture as painted' : statusOf(index, frame);
+  });
+}
+
+// The part of the shown command's region that frames change, outlined.
+function showCommandRegion() {
+  const outline = $('command-region');
+  const frame = state.frame >= 0 ? frameAt(state.frame) : null;
+  const report = frame && state.plan[frame.command].report;
+  outline.style.display = report && report.visibleWidth > 0 ? 'block' : 'none';
+  if (outline.style.display === 'none') return;
+  Object.assign(outline.style, {
+    left: `${report.visibleLeft * scale}px`, top: `${report.visibleTop * scale}px`,
+    width: `${report.visibleWidth * scale}px`, height: `${report.visibleHeight * scale}px`,
   });
 }
 
@@ -317,6 +331,7 @@ function fitCanvas() {
   $('frame').style.width = `${state.width * scale}px`;
   $('frame').style.height = `${state.height * scale}px`;
   showRegion();
+  showCommandRegion();
 }
 
 // The window pixel under a pointer event, clamped to the window.

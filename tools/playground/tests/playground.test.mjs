@@ -35,7 +35,7 @@ function writeScreenshot(file) {
       const stripe = ((x + 2 * y) >> 2) % 3 === 0;
       rgba[i] = ring ? 250 : (x * 255 / (width - 1)) | 0;
       rgba[i + 1] = ring ? 200 : stripe ? 30 : (y * 255 / (height - 1)) | 0;
-      rgba[i + 2] = ring ? 0 : ((x ^ y) & 0x3f) * 4;
+      rgba[i + 2] = ring ? 0 : 255 - ((y * 200 / (height - 1)) | 0);
       rgba[i + 3] = y >= 140 && y < 160 ? 128 : 255;
     }
   }
