@@ -1,6 +1,7 @@
 # WebAssembly for the browser playground: clang-14 for wasm32-wasi over Debian's
 # wasi-libc and libc++, linked by lld-14 into a reactor module (no main; the page
-# calls its exports).
+# calls its exports). 128-bit SIMD, which every current browser runs, carries the
+# stand-in's vector code.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
 
@@ -14,7 +15,7 @@ set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_SYSROOT /usr)
 set(CMAKE_C_FLAGS_INIT "-nostdlibinc -isystem /usr/include/wasm32-wasi")
 set(CMAKE_CXX_FLAGS_INIT
-    "-nostdlibinc -isystem /usr/include/wasm32-wasi/c++/v1 -isystem /usr/include/wasm32-wasi -fno-exceptions -fno-rtti")
+    "-nostdlibinc -isystem /usr/include/wasm32-wasi/c++/v1 -isystem /usr/include/wasm32-wasi -fno-exceptions -fno-rtti -msimd128")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-mexec-model=reactor -Wno-unused-command-line-argument")
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
