@@ -29,6 +29,10 @@ set(expected
     lib/cmake/pixelate/pixelateTargets.cmake lib/cmake/pixelate/pixelateTargets-${config}.cmake)
 file(GLOB docs RELATIVE ${PIXELATE_SOURCE_DIR} ${PIXELATE_SOURCE_DIR}/docs/*.md)
 list(APPEND expected ${docs})
+# The browser playground comes along once scripts/playground has built it.
+if(EXISTS ${PIXELATE_SOURCE_DIR}/build/wasm/pixelate-playground.html)
+    list(APPEND expected pixelate-playground.html)
+endif()
 list(TRANSFORM expected PREPEND ${NAME}/)
 list(SORT expected)
 

@@ -100,7 +100,8 @@ const frameMs = await pageFrameMs();
 const fixed = (v, digits) => (Number.isFinite(v) ? v.toFixed(digits) : 'n/a');
 const rows = blocks.map((b) => `| draw/${b} | ${fixed(native[b], 2)} | ${fixed(wasm[b], 2)} | ${fixed(wasm[b] / native[b], 2)} | ${
   wasm[b] / native[b] <= 3 ? 'yes' : 'no'} |`);
-console.log(`## Browser playground: Draw in WebAssembly
+console.log(`
+## Browser playground: Draw in WebAssembly
 
 \`Draw\` of a whole 1920 × 1080 frame in \`pixelate-playground.html\`'s module (the plug-in and
 the stand-in compiled by clang-14 for wasm32, run by Node ${process.versions.node}, V8
