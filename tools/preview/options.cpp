@@ -37,8 +37,8 @@ void readSize(const std::string &value, Options &options) {
     const int64_t h = readCount(height, 1, maxPictureSide);
     if (w < 0 || h < 0)
         throw UsageError("--size '" + value + "': each side must be from 1 to " + std::to_string(maxPictureSide));
-    options.cardWidth = int32_t(w);
-    options.cardHeight = int32_t(h);
+    options.width = int32_t(w);
+    options.height = int32_t(h);
 }
 
 // "none" turns an output off.
@@ -50,7 +50,6 @@ Options parseOptions(const std::vector<std::string> &arguments) {
     Options options;
     options.animation = Animation::available() ? defaultAnimation : "";
     options.sheet = defaultSheet;
-    bool sizeGiven = false;
     bool animationGiven = false;
     bool onlyCommands = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -67,8 +66,16 @@ Options parseOptions(const std::vector<std::string> &arguments) {
             options.help = true;
             return options;
         }
+        if (argument == "--version") {
+            options.version = true;
+            return options;
+        }
         if (argument == "--quiet" || argument == "-q") {
             options.quiet = true;
+            continue;
+        }
+        if (argument == "--strict") {
+            options.strict = true;
             continue;
         }
         // Every other option takes a value: "--name value" or "--name=value".
@@ -80,7 +87,8 @@ Options parseOptions(const std::vector<std::string> &arguments) {
             value = argument.substr(equals + 1);
         }
         static const char *const valued[] = {"--picture", "--size", "--plugin", "--animation", "--sheet",
-                                             "--frames", "--fps", "--draws-per-tick", "--hold", "--max-frames"};
+                                             "--frames", "--fps", "--draws-per-tick", "--hold", "--max-frames",
+                                             "--cell-width"};
         bool known = false;
         for (const char *option : valued) known = known || name == option;
         if (!known) throw UsageError("unknown option '" + name + "'");
@@ -94,7 +102,7 @@ Options parseOptions(const std::vector<std::string> &arguments) {
             options.picture = value;
         } else if (name == "--size") {
             readSize(value, options);
-            sizeGiven = true;
+            options.sizeGiven = true;
         } else if (name == "--plugin") {
             options.plugin = value;
         } else if (name == "--animation") {
@@ -103,11 +111,13 @@ Options parseOptions(const std::vector<std::string> &arguments) {
         } else if (name == "--sheet") {
             options.sheet = outputPath(value);
         } else if (name == "--frames") {
-            options.frames = value;
+            options.frames = outputPath(value);
         } else if (name == "--fps") {
             options.fps = countOption(name, value, 1, 100);
         } else if (name == "--draws-per-tick") {
             options.run.drawsPerTick = countOption(name, value, 1, 100);
+        } else if (name == "--cell-width") {
+            options.cellWidth = value == "full" ? fullCellWidth : countOption(name, value, 16, maxPictureSide);
         } else if (name == "--hold") {
             options.run.heldFrames = countOption(name, value, 0, 1000);
         } else {
@@ -115,11 +125,12 @@ Options parseOptions(const std::vector<std::string> &arguments) {
         }
     }
     if (options.commands.empty()) throw UsageError("no command given, such as 'draw/16,1'");
-    if (sizeGiven && !options.picture.empty()) throw UsageError("--size is for the test card; a picture has its own size");
     if (animationGiven && !options.animation.empty() && !Animation::available())
         throw UsageError("--animation: animated output is not available in this build (Linux only)");
     return options;
 }
+
+std::string versionText() { return std::string("pixelate-preview ") + PIXELATE_VERSION + "\n"; }
 
 std::string helpText() {
     const std::string plugin = PIXELATE_PLUGIN_FILE;

@@ -26,6 +26,9 @@ Picture makeTestCard(int32_t width, int32_t height);
 // Throws RunFailure naming the file and what is wrong with it.
 Picture loadPicture(const std::string &path);
 
+// The picture in a window of the given size: scaled to cover it and centred.
+Picture fitPicture(const Picture &picture, int32_t width, int32_t height);
+
 }  // namespace preview
 
 #endif
