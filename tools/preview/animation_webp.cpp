@@ -39,10 +39,11 @@ Animation::Animation(int32_t width, int32_t height, int32_t fps) : encoder_(std:
         throw RunFailure("the WebP library does not match its headers");
     options.anim_params.loop_count = 0;  // forever
     encoder_->config.lossless = 1;
-    // The fastest effort: lossless at every setting, and a frame of blocks
-    // compresses well at any.
-    encoder_->config.method = 0;
+    // Lossless at every setting: the least effort that still finds the repeats
+    // in a frame of blocks (method 0 writes files some 30 times larger).
+    encoder_->config.method = 1;
     encoder_->config.quality = 0;
+    encoder_->config.thread_level = 1;
     encoder_->encoder = WebPAnimEncoderNew(width, height, &options);
     if (encoder_->encoder == nullptr) throw RunFailure("cannot start the WebP encoder");
 }

@@ -10,13 +10,18 @@ volatile std::sig_atomic_t caught = 0;
 
 extern "C" void recordSignal(int signal) { caught = signal; }
 
+// A signal the parent set to be ignored (nohup, a background job) stays ignored.
+void catchSignal(int signal) {
+    if (std::signal(signal, recordSignal) == SIG_IGN) std::signal(signal, SIG_IGN);
+}
+
 }  // namespace
 
 void catchInterrupts() {
-    std::signal(SIGINT, recordSignal);
-    std::signal(SIGTERM, recordSignal);
+    catchSignal(SIGINT);
+    catchSignal(SIGTERM);
 #ifdef SIGHUP
-    std::signal(SIGHUP, recordSignal);
+    catchSignal(SIGHUP);
 #endif
 }
 
