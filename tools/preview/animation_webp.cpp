@@ -4,6 +4,7 @@
 
 #include "animation.h"
 #include "errors.h"
+#include "interrupt.h"
 
 namespace preview {
 
@@ -18,6 +19,9 @@ struct Animation::Encoder {
 };
 
 namespace {
+
+// A signal stops the encoder within the frame.
+int keepEncoding(int, const WebPPicture *) { return interruptSignal() == 0 ? 1 : 0; }
 
 // Frame n starts at n / fps seconds, in whole milliseconds.
 int timestampOf(int32_t frame, int32_t fps) { return int(int64_t{frame} * 1000 / fps); }
@@ -35,8 +39,11 @@ Animation::Animation(int32_t width, int32_t height, int32_t fps) : encoder_(std:
         throw RunFailure("the WebP library does not match its headers");
     options.anim_params.loop_count = 0;  // forever
     encoder_->config.lossless = 1;
-    encoder_->config.method = 2;  // a fair size quickly; lossless at every setting
-    encoder_->config.quality = 50;
+    // Lossless at every setting: the least effort that still finds the repeats
+    // in a frame of blocks (method 0 writes files some 30 times larger).
+    encoder_->config.method = 1;
+    encoder_->config.quality = 0;
+    encoder_->config.thread_level = 1;
     encoder_->encoder = WebPAnimEncoderNew(width, height, &options);
     if (encoder_->encoder == nullptr) throw RunFailure("cannot start the WebP encoder");
 }
@@ -51,6 +58,7 @@ void Animation::add(const uint32_t *pixels) {
     picture.use_argb = 1;
     picture.width = encoder_->width;
     picture.height = encoder_->height;
+    picture.progress_hook = keepEncoding;
     const size_t count = size_t(encoder_->width) * size_t(encoder_->height);
     encoder_->argb.resize(count * 4);
     for (size_t i = 0; i < count; ++i) {
@@ -64,6 +72,7 @@ void Animation::add(const uint32_t *pixels) {
                                                       timestampOf(encoder_->frames, encoder_->fps),
                                                       &encoder_->config) != 0;
     WebPPictureFree(&picture);
+    stopIfInterrupted();
     if (!added) throw RunFailure("the WebP encoder failed at frame " + std::to_string(encoder_->frames + 1));
     ++encoder_->frames;
 }

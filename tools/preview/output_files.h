@@ -42,6 +42,8 @@ public:
     FrameFiles(const FrameFiles &) = delete;
     FrameFiles &operator=(const FrameFiles &) = delete;
     void add(const std::vector<uint8_t> &png);
+    // Renames the frames into place, then removes the frame files beyond this run's
+    // count that an earlier, longer run left; no other file is touched.
     void commit();
     const std::filesystem::path &folder() const { return folder_; }
 
@@ -51,6 +53,10 @@ private:
     bool madeFolder_ = false;
     bool committed_ = false;
 };
+
+// Two outputs on one path, after resolving folders and links, or an output that is
+// one of --frames' files: a UsageError. Empty paths are outputs turned off.
+void checkOutputsApart(const std::string &animation, const std::string &sheet, const std::string &framesFolder);
 
 // PNG bytes of a frame of 0x00RRGGBB pixels.
 std::vector<uint8_t> framePng(const uint32_t *pixels, int32_t width, int32_t height);

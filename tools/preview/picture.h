@@ -29,6 +29,9 @@ Picture pictureOverWhite(const std::vector<uint8_t> &rgba, int32_t width, int32_
 // Throws RunFailure naming the file and what is wrong with it.
 Picture loadPicture(const std::string &path);
 
+// The picture in a window of the given size: scaled to cover it and centred.
+Picture fitPicture(const Picture &picture, int32_t width, int32_t height);
+
 }  // namespace preview
 
 #endif
