@@ -13,7 +13,6 @@
 #include "command_report.h"
 #include "exports.h"
 #include "picture.h"
-#include "picture_fit.h"
 #include "pixelate.h"
 #include "third_party.h"
 
@@ -179,15 +178,8 @@ PLAYGROUND_EXPORT(playgroundOpenWindow) int32_t playgroundOpenWindow(int32_t wid
         problem = "cannot make a " + sizeText(width, height) + " frame surface";
         return 0;
     }
-    if (picture.width == width && picture.height == height) {
-        painted = picture.pixels;
-    } else {
-        painted.assign(size_t(width) * size_t(height), 0);
-        const pixelate::tools::PictureView view =
-            pixelate::tools::coverAndCentre(picture.width, picture.height, width, height);
-        pixelate::tools::drawPictureView(picture.pixels.data(), picture.width, picture.height, view, painted.data(),
-                                         width, height);
-    }
+    painted = picture.width == width && picture.height == height ? picture.pixels
+                                                                 : preview::fitPicture(picture, width, height).pixels;
     return 1;
 }
 

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "errors.h"
-#include "picture_fit.h"
 #include "third_party.h"
 
 namespace preview {
@@ -43,17 +42,6 @@ Picture loadPicture(const std::string &path) {
     if (!decodePicture(file, width, height, rgba, reason))
         throw RunFailure("cannot decode picture '" + path + "': " + reason);
     return pictureOverWhite(rgba, width, height);
-}
-
-Picture fitPicture(const Picture &picture, int32_t width, int32_t height) {
-    Picture window;
-    window.width = width;
-    window.height = height;
-    window.pixels.resize(size_t(width) * size_t(height));
-    pixelate::tools::drawPictureView(picture.pixels.data(), picture.width, picture.height,
-                                     pixelate::tools::coverAndCentre(picture.width, picture.height, width, height),
-                                     window.pixels.data(), width, height);
-    return window;
 }
 
 }  // namespace preview

@@ -2,6 +2,8 @@
 // playground builds the same pixels from the same code.
 #include "picture.h"
 
+#include "picture_fit.h"
+
 namespace preview {
 
 namespace {
@@ -86,6 +88,17 @@ Picture pictureOverWhite(const std::vector<uint8_t> &rgba, int32_t width, int32_
     picture.pixels.resize(size_t(width) * size_t(height));
     for (size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = overWhite(&rgba[i * 4]);
     return picture;
+}
+
+Picture fitPicture(const Picture &picture, int32_t width, int32_t height) {
+    Picture window;
+    window.width = width;
+    window.height = height;
+    window.pixels.resize(size_t(width) * size_t(height));
+    pixelate::tools::drawPictureView(picture.pixels.data(), picture.width, picture.height,
+                                     pixelate::tools::coverAndCentre(picture.width, picture.height, width, height),
+                                     window.pixels.data(), width, height);
+    return window;
 }
 
 }  // namespace preview

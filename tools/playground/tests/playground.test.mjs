@@ -230,22 +230,41 @@ test('a picture at another window size is scaled to cover it and centred, as the
   await page.close();
 });
 
-test('texts that do not do what they look like are flagged, refused ones say why', async () => {
+// What the preview says about commands on standard error: 'warning' or 'refusal' lines, by text.
+function previewSays(commands) {
+  const run = spawnSync(preview, ['--quiet', '--animation', 'none', '--sheet', 'none', ...commands],
+    { cwd: work, encoding: 'utf8' });
+  const lines = run.stderr.split('\n').filter((line) => line !== '');
+  return lines.map((line) => {
+    const warning = line.match(/^pixelate-preview: warning: '(.*?)': (.*)$/);
+    if (warning) return { kind: 'warning', text: warning[1], says: warning[2] };
+    const refusal = line.match(/^pixelate-preview: Message did not take '(.*?)': (.*)$/);
+    assert.ok(refusal, `an unexpected line from the preview: ${line}`);
+    return { kind: 'refusal', text: refusal[1], says: refusal[2] };
+  });
+}
+
+test('texts that do not do what they look like get the preview\'s warnings, refused ones its reason', async () => {
   const page = await openPage();
-  await replaceText(page, '#commands',
-    ['draw/16;1', 'draw/4,1,5000,5000,5100,5100', 'draw/1,2,3', 'hello', 'draw/0,2', 'draw/700,1'].join('\n'));
-  assert.deepEqual(await warnings(page), [
-    { text: 'draw/16;1', refused: null, warnings: ['the library ignores \';1\' after a number'] },
-    { text: 'draw/4,1,5000,5000,5100,5100', refused: null,
-      warnings: ['the region 5000,5000 to 5100,5100 misses the 640x480 window: the picture is left unchanged'] },
-    { text: 'draw/1,2,3', refused: ' — Message does not take it: it has 3 fields; a command has 1, 2 or 6. It is left out.', warnings: [] },
-    { text: 'hello', refused: ' — Message does not take it: it has no "draw". It is left out.', warnings: [] },
-    { text: 'draw/0,2', refused: null, warnings: ['block sizes below 1 are drawn as 1: the picture unchanged'] },
-    { text: 'draw/700,1', refused: null,
-      warnings: ['block sizes from 640 are at least the region\'s 640x480: the region is one block'] },
-  ]);
-  // The refused texts are left out of the run: walks of 1, 4, 3 and 700 block sizes, 2 held frames each.
-  assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 1\/716 /);
+  const taken = ['draw/16;1', 'draw/4,1,5000,5000,5100,5100', 'draw/0,2', 'draw/700,1', 'draw/8px,1,0,0,99,99'];
+  const refused = ['draw/1,2,3', 'hello', 'draw 4'];
+  await replaceText(page, '#commands', [...taken, ...refused].join('\n'));
+  const shown = await warnings(page);
+
+  const expected = previewSays(taken);
+  assert.equal(expected.length, 5, 'the preview warns once about each taken text');
+  for (const text of taken) {
+    const item = shown.find((s) => s.text === text);
+    assert.equal(item.refused, null, text);
+    assert.deepEqual(item.warnings, expected.filter((e) => e.text === text).map((e) => e.says), text);
+  }
+  for (const text of refused) {
+    const [says] = previewSays([text]);
+    assert.equal(says.kind, 'refusal', text);
+    assert.equal(shown.find((s) => s.text === text).refused, ` — Message does not take it: ${says.says}. It is left out.`);
+  }
+  // The refused texts are left out of the run: walks of 1, 4, 3, 700 and 8 block sizes, 2 held frames each.
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 1\/726 /);
   await page.close();
 });
 
