@@ -508,13 +508,12 @@ function zipStored(files) {
       h.setUint32(0, signature, true);
       let at = 4;
       if (extra) { h.setUint16(at, 20, true); at += 2; }
-      h.setUint16(at, 20, true);                   // version needed
-      h.setUint16(at + 6, 0, true);                // stored
-      h.setUint16(at + 10, 0x21, true);            // 1980-01-01
-      h.setUint32(at + 12, crc, true);
-      h.setUint32(at + 16, file.bytes.length, true);
-      h.setUint32(at + 20, file.bytes.length, true);
-      h.setUint16(at + 24, name.length, true);
+      h.setUint16(at, 20, true);  // version needed; flags 0, method 0 (stored), time 0
+      h.setUint16(at + 8, 0x21, true);  // 1980-01-01
+      h.setUint32(at + 10, crc, true);
+      h.setUint32(at + 14, file.bytes.length, true);
+      h.setUint32(at + 18, file.bytes.length, true);
+      h.setUint16(at + 22, name.length, true);
       if (extra) h.setUint32(42, offset, true);
       return new Uint8Array(h.buffer);
     };

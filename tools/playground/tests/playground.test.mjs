@@ -268,7 +268,7 @@ test('texts that do not do what they look like get the preview\'s warnings, refu
   await page.close();
 });
 
-test('a file that is not a usable picture changes nothing and says why', async () => {
+test('a file that is not a usable picture, or a window size out of range, changes nothing and says why', async () => {
   const page = await openPage();
   await loadPicture(page, path.join(fixtures, 'picture.png'));
   const info = await page.$eval('#picture-info', (e) => e.textContent);
@@ -288,11 +288,37 @@ test('a file that is not a usable picture changes nothing and says why', async (
   }
   await loadPicture(page, path.join(work, 'empty.png'));
   assert.equal(await page.$eval('#problem', (e) => e.textContent), 'empty.png: the file is empty.');
+  for (const side of ['0', '4097', '12.5']) {
+    await replaceText(page, '#window-width', side);
+    await page.click('#window-apply');
+    assert.equal(await page.$eval('#problem', (e) => e.textContent),
+      'Each side of the window must be a whole number from 1 to 4096.', side);
+    assert.equal(await page.$eval('#frame', (c) => `${c.width}x${c.height}`), '16x8', side);
+  }
   assert.deepEqual(page.errors, []);
   await page.close();
 });
 
-test('exported frames are the preview\'s PNG files, byte for byte', async () => {
+// The files of a ZIP archive whose files are stored, as the page writes it: name to bytes.
+function unzipStored(archive) {
+  const files = new Map();
+  for (let at = 0; archive.readUInt32LE(at) === 0x04034b50;) {
+    assert.equal(archive.readUInt16LE(at + 8), 0, 'stored');
+    const size = archive.readUInt32LE(at + 18);
+    const nameLength = archive.readUInt16LE(at + 26);
+    const start = at + 30 + nameLength + archive.readUInt16LE(at + 28);
+    files.set(archive.toString('utf8', at + 30, at + 30 + nameLength), archive.subarray(start, start + size));
+    at = start + size;
+  }
+  return files;
+}
+
+async function downloaded(file) {
+  for (let i = 0; i < 200 && !existsSync(file); i++) await new Promise((resolve) => setTimeout(resolve, 50));
+  return readFileSync(file);
+}
+
+test('exported frames are the preview\'s PNG files, byte for byte; the sheet holds every frame', async () => {
   const page = await openPage();
   const downloads = path.join(work, 'downloads');
   mkdirSync(downloads, { recursive: true });
@@ -301,11 +327,22 @@ test('exported frames are the preview\'s PNG files, byte for byte', async () => 
   await replaceText(page, '#commands', 'draw/12,3');
   await page.click('header');
   await page.keyboard.press('ArrowRight');
-  await page.click('#export-frame');
-  const file = path.join(downloads, 'frame-0002.png');
-  for (let i = 0; i < 100 && !existsSync(file); i++) await new Promise((resolve) => setTimeout(resolve, 50));
-  const reference = path.join(work, 'export', 'frames', 'frame-0002.png');
   previewFrames('export', ['draw/12,3']);
-  assert.ok(readFileSync(file).equals(readFileSync(reference)), 'frame-0002.png differs from the preview\'s');
+  const reference = (name) => readFileSync(path.join(work, 'export', 'frames', name));
+
+  await page.click('#export-frame');
+  assert.ok((await downloaded(path.join(downloads, 'frame-0002.png'))).equals(reference('frame-0002.png')));
+
+  await page.click('#export-frames');
+  const files = unzipStored(await downloaded(path.join(downloads, 'frames.zip')));
+  const names = readdirSync(path.join(work, 'export', 'frames')).sort();
+  assert.deepEqual([...files.keys()], names);
+  for (const name of names) assert.ok(files.get(name).equals(reference(name)), name);
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 2\/12 /, 'the frame shown before');
+
+  await page.click('#export-sheet');
+  const sheet = decode(await downloaded(path.join(downloads, 'sheet.png')));
+  // 12 frames of 640 x 480 as 320-pixel thumbnails, 4 columns and 3 rows.
+  assert.deepEqual([sheet.width, sheet.height], [4 * (320 + 8) + 8, 3 * (240 + 18 + 8) + 8]);
   await page.close();
 });
