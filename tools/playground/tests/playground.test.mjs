@@ -205,7 +205,17 @@ test('a typed sequence on the test card at a typed window size gives the preview
   const commands = ['draw/7,1', 'draw/5,9,10,20,200,150', 'draw/3,-1', 'draw/2,1,-40,-30,100,90'];
   await replaceText(page, '#commands', commands.join('\n'));
   await page.$eval('#held', (e) => { e.value = '1'; e.dispatchEvent(new Event('input')); });
-  await assertFramesMatch(page, previewFrames('sequence', ['--size', '333x187', '--hold', '1', ...commands]));
+  const expected = previewFrames('sequence', ['--size', '333x187', '--hold', '1', ...commands]);
+  await assertFramesMatch(page, expected);
+
+  // Played from the first frame at 60 ticks a second, it stops on the last.
+  await replaceText(page, '#rate', '60');
+  await page.click('header');
+  await page.keyboard.press('Home');
+  await page.keyboard.press(' ');
+  await page.waitForFunction(() => document.getElementById('play').textContent === 'Play', { timeout: 10000 });
+  assert.match(await page.$eval('#status', (e) => e.textContent), new RegExp(`^frame ${expected.length}/${expected.length} `));
+  assertSamePixels(await canvasRgba(page), expected[expected.length - 1], 'the frame play stopped on');
   assert.deepEqual(page.errors, []);
   await page.close();
 });
