@@ -40,13 +40,14 @@ std::vector<uint8_t> input;     // bytes the page writes: a file or a text
 std::vector<uint8_t> output;    // bytes the page reads: a frame as RGBA or PNG
 std::string problem;            // why the last call failed, for the page to show
 
-void closeWindow() {
-    if (window.dc != nullptr) DeleteDC(window.dc);
-    if (window.bitmap != nullptr) DeleteObject(window.bitmap);
-    window = Window{};
+void closeWindow(Window &w) {
+    if (w.dc != nullptr) DeleteDC(w.dc);
+    if (w.bitmap != nullptr) DeleteObject(w.bitmap);
+    w = Window{};
 }
 
-bool makeSurface(int32_t width, int32_t height) {
+// A new window's frame surface; its dc is null if it cannot be made.
+Window makeWindow(int32_t width, int32_t height) {
     BITMAPINFO info;
     std::memset(&info, 0, sizeof info);
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -56,14 +57,17 @@ bool makeSurface(int32_t width, int32_t height) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void *bits = nullptr;
-    window.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    window.dc = CreateCompatibleDC(nullptr);
-    if (window.bitmap == nullptr || window.dc == nullptr || SelectObject(window.dc, window.bitmap) == nullptr)
-        return false;
-    window.width = width;
-    window.height = height;
-    window.pixels = static_cast<uint32_t *>(bits);
-    return true;
+    Window w;
+    w.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    w.dc = CreateCompatibleDC(nullptr);
+    if (w.bitmap == nullptr || w.dc == nullptr || SelectObject(w.dc, w.bitmap) == nullptr) {
+        closeWindow(w);
+        return w;
+    }
+    w.width = width;
+    w.height = height;
+    w.pixels = static_cast<uint32_t *>(bits);
+    return w;
 }
 
 bool validSide(int32_t side) { return side >= 1 && side <= preview::maxPictureSide; }
@@ -155,7 +159,10 @@ PLAYGROUND_EXPORT(playgroundLoadPicture) int32_t playgroundLoadPicture(uint32_t 
 }
 
 // The built-in test card, painted at the window's size whenever it opens.
-PLAYGROUND_EXPORT(playgroundUseTestCard) void playgroundUseTestCard(void) { pictureIsCard = true; }
+PLAYGROUND_EXPORT(playgroundUseTestCard) void playgroundUseTestCard(void) {
+    pictureIsCard = true;
+    picture = preview::Picture{};
+}
 
 PLAYGROUND_EXPORT(playgroundPictureWidth) int32_t playgroundPictureWidth(void) { return picture.width; }
 PLAYGROUND_EXPORT(playgroundPictureHeight) int32_t playgroundPictureHeight(void) { return picture.height; }
@@ -170,14 +177,17 @@ PLAYGROUND_EXPORT(playgroundOpenWindow) int32_t playgroundOpenWindow(int32_t wid
         problem = "each side of the window must be from 1 to " + std::to_string(side);
         return 0;
     }
-    if (pictureIsCard && (picture.width != width || picture.height != height))
-        picture = preview::makeTestCard(width, height);
-    closeWindow();
-    if (!makeSurface(width, height)) {
-        closeWindow();
+    // The old surface stays until the new one is made: the plug-in draws into it until
+    // the page's next Initialize.
+    Window opened = makeWindow(width, height);
+    if (opened.dc == nullptr) {
         problem = "cannot make a " + sizeText(width, height) + " frame surface";
         return 0;
     }
+    closeWindow(window);
+    window = opened;
+    if (pictureIsCard && (picture.width != width || picture.height != height))
+        picture = preview::makeTestCard(width, height);
     painted = picture.width == width && picture.height == height ? picture.pixels
                                                                  : preview::fitPicture(picture, width, height).pixels;
     return 1;

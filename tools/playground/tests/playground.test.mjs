@@ -305,6 +305,10 @@ test('a file that is not a usable picture, or a window size out of range, change
       'Each side of the window must be a whole number from 1 to 4096.', side);
     assert.equal(await page.$eval('#frame', (c) => `${c.width}x${c.height}`), '16x8', side);
   }
+  // Back to the test card, at the picture's window size.
+  await page.click('#card');
+  assert.equal(await page.$eval('#picture-info', (e) => e.textContent), 'test card, 16×8');
+  assertSamePixels(await canvasRgba(page), previewFrames('card', ['--size', '16x8', 'draw/16,1'])[0], 'the card');
   assert.deepEqual(page.errors, []);
   await page.close();
 });
