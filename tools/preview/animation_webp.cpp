@@ -15,7 +15,8 @@ struct Animation::Encoder {
     int32_t height = 0;
     int32_t fps = 1;
     int32_t frames = 0;
-    std::vector<uint8_t> argb;  // one frame as WebP imports it: B, G, R, A bytes
+    WebPPicture frame;  // reused for every frame: 0xAARRGGBB words, opaque
+    bool frameAllocated = false;
 };
 
 namespace {
@@ -45,33 +46,30 @@ Animation::Animation(int32_t width, int32_t height, int32_t fps) : encoder_(std:
     encoder_->config.quality = 0;
     encoder_->config.thread_level = 1;
     encoder_->encoder = WebPAnimEncoderNew(width, height, &options);
-    if (encoder_->encoder == nullptr) throw RunFailure("cannot start the WebP encoder");
+    if (encoder_->encoder == nullptr || !WebPPictureInit(&encoder_->frame))
+        throw RunFailure("cannot start the WebP encoder");
+    encoder_->frame.use_argb = 1;
+    encoder_->frame.width = width;
+    encoder_->frame.height = height;
+    encoder_->frame.progress_hook = keepEncoding;
+    encoder_->frameAllocated = WebPPictureAlloc(&encoder_->frame) != 0;
+    if (!encoder_->frameAllocated) throw RunFailure("cannot start the WebP encoder: out of memory");
 }
 
 Animation::~Animation() {
     if (encoder_->encoder != nullptr) WebPAnimEncoderDelete(encoder_->encoder);
+    if (encoder_->frameAllocated) WebPPictureFree(&encoder_->frame);
 }
 
 void Animation::add(const uint32_t *pixels) {
-    WebPPicture picture;
-    if (!WebPPictureInit(&picture)) throw RunFailure("the WebP library does not match its headers");
-    picture.use_argb = 1;
-    picture.width = encoder_->width;
-    picture.height = encoder_->height;
-    picture.progress_hook = keepEncoding;
-    const size_t count = size_t(encoder_->width) * size_t(encoder_->height);
-    encoder_->argb.resize(count * 4);
-    for (size_t i = 0; i < count; ++i) {
-        encoder_->argb[i * 4 + 0] = uint8_t(pixels[i]);
-        encoder_->argb[i * 4 + 1] = uint8_t(pixels[i] >> 8);
-        encoder_->argb[i * 4 + 2] = uint8_t(pixels[i] >> 16);
-        encoder_->argb[i * 4 + 3] = 0xff;
+    WebPPicture &frame = encoder_->frame;
+    for (int32_t y = 0; y < encoder_->height; ++y) {
+        const uint32_t *from = pixels + size_t(y) * size_t(encoder_->width);
+        uint32_t *to = frame.argb + size_t(y) * size_t(frame.argb_stride);
+        for (int32_t x = 0; x < encoder_->width; ++x) to[x] = from[x] | 0xff000000u;
     }
-    const bool imported = WebPPictureImportBGRA(&picture, encoder_->argb.data(), encoder_->width * 4) != 0;
-    const bool added = imported && WebPAnimEncoderAdd(encoder_->encoder, &picture,
-                                                      timestampOf(encoder_->frames, encoder_->fps),
-                                                      &encoder_->config) != 0;
-    WebPPictureFree(&picture);
+    const bool added =
+        WebPAnimEncoderAdd(encoder_->encoder, &frame, timestampOf(encoder_->frames, encoder_->fps), &encoder_->config) != 0;
     stopIfInterrupted();
     if (!added) throw RunFailure("the WebP encoder failed at frame " + std::to_string(encoder_->frames + 1));
     ++encoder_->frames;
