@@ -5,7 +5,7 @@
 #   bench/preview_runs.sh [PREVIEW]      PREVIEW: default build/bench-preview/bin/pixelate-preview
 # PIXELATE_PREVIEW_BASELINE (a git revision, default the one below) is built into
 # build/preview-baseline and measured in the same run; set it empty to skip it.
-# Prints a Markdown table on standard output.
+# Prints a Markdown section on standard output; scripts/bench adds it to docs/performance.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup build preview bench
@@ -65,9 +65,16 @@ measure() {
     else
         result="fails: $(grep -m1 '^pixelate-preview:' "$work/time.log" | sed 's/^pixelate-preview: //' | cut -c1-70)"
     fi
+    echo "$seconds" >"$work.seconds"
     echo "$((kb / 1024)) MB | $seconds s | $result"
 }
 
+echo "## pixelate-preview: whole runs"
+echo
+echo "The runs a content author makes at a game's sizes, each with default outputs (animation and"
+echo "sheet) unless it says otherwise, on the test card at that size: peak resident memory and wall"
+echo "time from \`/usr/bin/time\`, one run each, Release builds side by side in the same run."
+echo
 header="| run |"
 rule="|---|"
 for name in "${names[@]}"; do
@@ -76,12 +83,23 @@ for name in "${names[@]}"; do
 done
 echo "$header"
 echo "$rule"
+ratio=""
 for run in "${runs[@]}"; do
     line="| \`$run\` |"
+    times=()
     for program in "${programs[@]}"; do
         echo "preview_runs: $run ($program)" >&2
         line="$line $(measure "$program" "$run") |"
+        times+=("$(cat "$work.seconds")")
     done
     echo "$line"
+    if [ "${#times[@]}" -eq 2 ] && [ -z "$ratio" ]; then
+        ratio=$(awk -v a="${times[0]}" -v b="${times[1]}" 'BEGIN { if (b > 0) printf "%.1f", a / b }')
+        ratio_run="$run"
+    fi
 done
-rm -rf "$work"
+rm -rf "$work" "$work.seconds"
+if [ -n "$ratio" ]; then
+    echo
+    echo "\`$ratio_run\` runs $ratio times as fast as before."
+fi
