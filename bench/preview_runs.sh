@@ -11,24 +11,22 @@ cd "$(dirname "$0")/.."
 scripts/setup build preview bench
 
 baseline_rev="${PIXELATE_PREVIEW_BASELINE-d0279b2}"
+# Builds the preview in source-folder into build-folder; prints the program's path
+# (beside the plug-in, wherever the build puts that).
 build_preview() {  # source-folder build-folder
     cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPIXELATE_BUILD_TESTS=OFF >/dev/null
     cmake --build "$2" --target pixelate-preview >&2
+    find "$2" -name pixelate-preview -type f -perm -u+x | head -n 1
 }
 current="${1:-}"
-if [ -z "$current" ]; then
-    build_preview . build/bench-preview
-    current=build/bench-preview/bin/pixelate-preview
-fi
+[ -n "$current" ] || current="$(build_preview . build/bench-preview)"
+
 programs=("$current")
 names=("now")
 if [ -n "$baseline_rev" ]; then
-    if [ ! -x build/preview-baseline/build/bin/pixelate-preview ]; then
-        rm -rf build/preview-baseline && mkdir -p build/preview-baseline/source
-        git archive "$baseline_rev" | tar -x -C build/preview-baseline/source
-        build_preview build/preview-baseline/source build/preview-baseline/build
-    fi
-    programs=(build/preview-baseline/build/bin/pixelate-preview "$current")
+    rm -rf build/preview-baseline/source && mkdir -p build/preview-baseline/source
+    git archive "$baseline_rev" | tar -x -C build/preview-baseline/source
+    programs=("$(build_preview build/preview-baseline/source build/preview-baseline/build)" "$current")
     names=("before ($baseline_rev)" "now")
 fi
 

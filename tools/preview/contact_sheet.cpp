@@ -89,11 +89,15 @@ void shrinkFrame(const uint32_t *pixels, int32_t width, int32_t height, const Fr
         std::copy_n(pixels, thumb.size(), thumb.begin());
         return;
     }
-    tools::drawPictureView(pixels, width, height,
-                           tools::PictureView{0, 0, int64_t{width} * tools::subpixels, int64_t{height} * tools::subpixels},
-                           thumb.data(), tw, th);
     const int64_t block = tools::drawnBlockSize(frame.blockSize);
-    if (block * tw < width || block * th < height) return;
+    const bool crisp = block * tw >= width && block * th >= height;
+    const bool wholeWindow = report.visibleWidth == width && report.visibleHeight == height;
+    if (!crisp || !wholeWindow)
+        tools::drawPictureView(pixels, width, height,
+                               tools::PictureView{0, 0, int64_t{width} * tools::subpixels,
+                                                  int64_t{height} * tools::subpixels},
+                               thumb.data(), tw, th);
+    if (!crisp) return;
     for (int32_t y = 0; y < th; ++y) {
         const int64_t sy = (2 * int64_t{y} + 1) * height / (2 * int64_t{th});
         if (sy < report.visibleTop || sy >= int64_t{report.visibleTop} + report.visibleHeight) continue;
