@@ -5,30 +5,28 @@
 #   bench/preview_runs.sh [PREVIEW]      PREVIEW: default build/bench-preview/bin/pixelate-preview
 # PIXELATE_PREVIEW_BASELINE (a git revision, default the one below) is built into
 # build/preview-baseline and measured in the same run; set it empty to skip it.
-# Prints a Markdown table on standard output.
+# Prints a Markdown section on standard output; scripts/bench adds it to docs/performance.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup build preview bench
 
 baseline_rev="${PIXELATE_PREVIEW_BASELINE-d0279b2}"
+# Builds the preview in source-folder into build-folder; prints the program's path
+# (beside the plug-in, wherever the build puts that).
 build_preview() {  # source-folder build-folder
     cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPIXELATE_BUILD_TESTS=OFF >/dev/null
     cmake --build "$2" --target pixelate-preview >&2
+    find "$2" -name pixelate-preview -type f -perm -u+x | head -n 1
 }
 current="${1:-}"
-if [ -z "$current" ]; then
-    build_preview . build/bench-preview
-    current=build/bench-preview/bin/pixelate-preview
-fi
+[ -n "$current" ] || current="$(build_preview . build/bench-preview)"
+
 programs=("$current")
 names=("now")
 if [ -n "$baseline_rev" ]; then
-    if [ ! -x build/preview-baseline/build/bin/pixelate-preview ]; then
-        rm -rf build/preview-baseline && mkdir -p build/preview-baseline/source
-        git archive "$baseline_rev" | tar -x -C build/preview-baseline/source
-        build_preview build/preview-baseline/source build/preview-baseline/build
-    fi
-    programs=(build/preview-baseline/build/bin/pixelate-preview "$current")
+    rm -rf build/preview-baseline/source && mkdir -p build/preview-baseline/source
+    git archive "$baseline_rev" | tar -x -C build/preview-baseline/source
+    programs=("$(build_preview build/preview-baseline/source build/preview-baseline/build)" "$current")
     names=("before ($baseline_rev)" "now")
 fi
 
@@ -65,9 +63,16 @@ measure() {
     else
         result="fails: $(grep -m1 '^pixelate-preview:' "$work/time.log" | sed 's/^pixelate-preview: //' | cut -c1-70)"
     fi
+    echo "$seconds" >"$work.seconds"
     echo "$((kb / 1024)) MB | $seconds s | $result"
 }
 
+echo "## pixelate-preview: whole runs"
+echo
+echo "The runs a content author makes at a game's sizes, each with default outputs (animation and"
+echo "sheet) unless it says otherwise, on the test card at that size: peak resident memory and wall"
+echo "time from \`/usr/bin/time\`, one run each, Release builds side by side in the same run."
+echo
 header="| run |"
 rule="|---|"
 for name in "${names[@]}"; do
@@ -76,12 +81,23 @@ for name in "${names[@]}"; do
 done
 echo "$header"
 echo "$rule"
+ratio=""
 for run in "${runs[@]}"; do
     line="| \`$run\` |"
+    times=()
     for program in "${programs[@]}"; do
         echo "preview_runs: $run ($program)" >&2
         line="$line $(measure "$program" "$run") |"
+        times+=("$(cat "$work.seconds")")
     done
     echo "$line"
+    if [ "${#times[@]}" -eq 2 ] && [ -z "$ratio" ]; then
+        ratio=$(awk -v a="${times[0]}" -v b="${times[1]}" 'BEGIN { if (b > 0) printf "%.1f", a / b }')
+        ratio_run="$run"
+    fi
 done
-rm -rf "$work"
+rm -rf "$work" "$work.seconds"
+if [ -n "$ratio" ]; then
+    echo
+    echo "\`$ratio_run\` runs $ratio times as fast as before."
+fi

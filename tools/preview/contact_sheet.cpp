@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "errors.h"
-#include "output_files.h"
 #include "picture_fit.h"
 #include "third_party.h"
 
@@ -38,11 +37,8 @@ bool tryLayout(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, int
     l.columns = std::min(columns, std::max(plan.frames, 1));
     const int64_t width = gap + int64_t{l.columns} * (l.cellWidth + gap);
     int64_t height = gap;
-    l.groupTops.clear();
-    for (const PlannedCommand &command : plan.commands) {
-        l.groupTops.push_back(int32_t(std::min<int64_t>(height, INT32_MAX)));
+    for (const PlannedCommand &command : plan.commands)
         height += l.headerHeight + int64_t{rowsOf(command.frames, l.columns)} * (l.cellHeight + gap);
-    }
     if (width > maxSheetSide || height > maxSheetSide || width * height > maxSheetPixels) {
         l.width = int32_t(std::min<int64_t>(width, INT32_MAX));
         l.height = int32_t(std::min<int64_t>(height, INT32_MAX));
@@ -50,18 +46,32 @@ bool tryLayout(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, int
     }
     l.width = int32_t(width);
     l.height = int32_t(height);
+    l.groupTops.clear();
+    l.headerStrips.clear();
+    l.strips.assign(1, SheetLayout::Strip{0, gap, -1});
+    int32_t top = gap;
+    for (size_t c = 0; c < plan.commands.size(); ++c) {
+        l.groupTops.push_back(top);
+        l.headerStrips.push_back(int32_t(l.strips.size()));
+        l.strips.push_back(SheetLayout::Strip{top, l.headerHeight, int32_t(c)});
+        top += l.headerHeight;
+        for (int32_t row = 0; row < rowsOf(plan.commands[c].frames, l.columns); ++row) {
+            l.strips.push_back(SheetLayout::Strip{top, l.cellHeight + gap, -1});
+            top += l.cellHeight + gap;
+        }
+    }
     return true;
 }
 
-void fillPixel(std::vector<uint8_t> &rgb, int32_t sheetWidth, int32_t x, int32_t y, uint32_t colour) {
-    uint8_t *p = &rgb[(size_t(y) * size_t(sheetWidth) + size_t(x)) * 3];
+void fillPixel(uint8_t *rgb, int32_t sheetWidth, int32_t x, int32_t y, uint32_t colour) {
+    uint8_t *p = rgb + (size_t(y) * size_t(sheetWidth) + size_t(x)) * 3;
     p[0] = uint8_t(colour >> 16);
     p[1] = uint8_t(colour >> 8);
     p[2] = uint8_t(colour);
 }
 
 // Text in the bitmap font at scale, cut at right and bottom.
-void drawText(std::vector<uint8_t> &rgb, int32_t sheetWidth, const std::string &text, int32_t x, int32_t y,
+void drawText(uint8_t *rgb, int32_t sheetWidth, const std::string &text, int32_t x, int32_t y,
               int32_t scale, uint32_t colour, int32_t right, int32_t bottom) {
     for (const GlyphBox &box : shapeText(text, 0, 0))
         for (int32_t gy = y + box.top * scale; gy < std::min(y + box.bottom * scale, bottom); ++gy)
@@ -79,11 +89,15 @@ void shrinkFrame(const uint32_t *pixels, int32_t width, int32_t height, const Fr
         std::copy_n(pixels, thumb.size(), thumb.begin());
         return;
     }
-    tools::drawPictureView(pixels, width, height,
-                           tools::PictureView{0, 0, int64_t{width} * tools::subpixels, int64_t{height} * tools::subpixels},
-                           thumb.data(), tw, th);
     const int64_t block = tools::drawnBlockSize(frame.blockSize);
-    if (block * tw < width || block * th < height) return;
+    const bool crisp = block * tw >= width && block * th >= height;
+    const bool wholeWindow = report.visibleWidth == width && report.visibleHeight == height;
+    if (!crisp || !wholeWindow)
+        tools::drawPictureView(pixels, width, height,
+                               tools::PictureView{0, 0, int64_t{width} * tools::subpixels,
+                                                  int64_t{height} * tools::subpixels},
+                               thumb.data(), tw, th);
+    if (!crisp) return;
     for (int32_t y = 0; y < th; ++y) {
         const int64_t sy = (2 * int64_t{y} + 1) * height / (2 * int64_t{th});
         if (sy < report.visibleTop || sy >= int64_t{report.visibleTop} + report.visibleHeight) continue;
@@ -141,48 +155,57 @@ SheetLayout layOutSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHe
     return layout;
 }
 
-ContactSheet::ContactSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, int32_t thumbWidth)
-    : plan_(plan), frameWidth_(frameWidth), frameHeight_(frameHeight),
-      layout_(layOutSheet(plan, frameWidth, frameHeight, thumbWidth)) {
-    rgb_.resize(size_t(layout_.width) * size_t(layout_.height) * 3);
-    for (size_t i = 0; i < rgb_.size(); i += 3) {
-        rgb_[i] = uint8_t(background >> 16);
-        rgb_[i + 1] = uint8_t(background >> 8);
-        rgb_[i + 2] = uint8_t(background);
+ContactSheet::ContactSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, SheetLayout layout,
+                           PngStream::Writer write)
+    : plan_(plan), frameWidth_(frameWidth), frameHeight_(frameHeight), layout_(std::move(layout)),
+      png_(layout_.width, layout_.height, std::move(write)) {
+    startStrip();
+}
+
+// A strip of background, with its command's header if it holds one.
+void ContactSheet::startStrip() {
+    const SheetLayout::Strip &strip = layout_.strips[strip_];
+    band_.resize(size_t(layout_.width) * size_t(strip.height) * 3);
+    for (size_t i = 0; i < band_.size(); i += 3) {
+        band_[i] = uint8_t(background >> 16);
+        band_[i + 1] = uint8_t(background >> 8);
+        band_[i + 2] = uint8_t(background);
     }
-    for (size_t c = 0; c < plan.commands.size(); ++c) {
-        const PlannedCommand &command = plan.commands[c];
-        const std::string header = std::to_string(c + 1) + "/" + std::to_string(plan.commands.size()) + "  " +
-                                   command.text + "   frames " + std::to_string(command.firstFrame) + "-" +
-                                   std::to_string(command.firstFrame + command.frames - 1);
-        const int32_t top = layout_.groupTops[c] + gap;
-        drawText(rgb_, layout_.width, header, gap, top, layout_.headerScale, headerColour, layout_.width - gap,
-                 top + layout_.headerHeight - gap);
+    if (strip.header < 0) return;
+    const PlannedCommand &command = plan_.commands[size_t(strip.header)];
+    const std::string header = std::to_string(strip.header + 1) + "/" + std::to_string(plan_.commands.size()) + "  " +
+                               command.text + "   frames " + std::to_string(command.firstFrame) + "-" +
+                               std::to_string(command.firstFrame + command.frames - 1);
+    drawText(band_.data(), layout_.width, header, gap, gap, layout_.headerScale, headerColour, layout_.width - gap,
+             strip.height - gap);
+}
+
+// Writes the strips before the one given; frames never go back up the sheet.
+void ContactSheet::moveToStrip(size_t strip) {
+    while (strip_ < strip) {
+        png_.addRows(band_.data(), layout_.strips[strip_].height);
+        if (++strip_ < layout_.strips.size()) startStrip();
     }
 }
 
 void ContactSheet::add(const Frame &frame) {
     const PlannedCommand &command = plan_.commands[size_t(frame.command)];
     const int32_t index = frame.number - command.firstFrame;
+    moveToStrip(size_t(layout_.headerStrips[size_t(frame.command)] + 1 + index / layout_.columns));
     const int32_t left = gap + (index % layout_.columns) * (layout_.cellWidth + gap);
-    const int32_t top = layout_.groupTops[size_t(frame.command)] + layout_.headerHeight +
-                        (index / layout_.columns) * (layout_.cellHeight + gap);
     const int32_t tw = layout_.thumbWidth;
     const int32_t th = layout_.thumbHeight;
     shrinkFrame(frame.pixels, frameWidth_, frameHeight_, frame, command.report, thumb_, tw, th);
     outlineRegion(command.report, frameWidth_, frameHeight_, thumb_, tw, th);
     for (int32_t y = 0; y < th; ++y)
-        for (int32_t x = 0; x < tw; ++x)
-            fillPixel(rgb_, layout_.width, left + x, top + y, thumb_[size_t(y) * size_t(tw) + size_t(x)]);
-    const int32_t labelTop = top + th + 2 * layout_.labelScale;
-    drawText(rgb_, layout_.width, cellLabel(frame), left, labelTop, layout_.labelScale, labelColour,
-             left + layout_.cellWidth, top + layout_.cellHeight);
+        for (int32_t x = 0; x < tw; ++x) fillPixel(band_.data(), layout_.width, left + x, y, thumb_[size_t(y) * size_t(tw) + size_t(x)]);
+    drawText(band_.data(), layout_.width, cellLabel(frame), left, th + 2 * layout_.labelScale, layout_.labelScale,
+             labelColour, left + layout_.cellWidth, layout_.cellHeight);
 }
 
-std::vector<uint8_t> ContactSheet::png() const {
-    std::vector<uint8_t> png = encodePng(rgb_.data(), layout_.width, layout_.height);
-    if (png.empty()) throw RunFailure("cannot encode the contact sheet as PNG");
-    return png;
+void ContactSheet::finish() {
+    moveToStrip(layout_.strips.size());
+    png_.finish();
 }
 
 }  // namespace preview

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "png_stream.h"
 #include "run.h"
 
 namespace preview {
@@ -29,6 +30,15 @@ struct SheetLayout {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<int32_t> groupTops;  // per command: the top of its header
+    // The sheet in bands from top to bottom, each written once complete: the top
+    // edge, then per command its header and its rows of cells.
+    struct Strip {
+        int32_t top;
+        int32_t height;
+        int32_t header;  // the command whose header it holds, or -1
+    };
+    std::vector<Strip> strips;
+    std::vector<int32_t> headerStrips;  // per command: the index of its header's strip
 };
 
 // thumbWidth: the largest thumbnail width, or fullCellWidth (0) for frames at their
@@ -36,20 +46,28 @@ struct SheetLayout {
 // full-size one that passes them throws RunFailure.
 SheetLayout layOutSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, int32_t thumbWidth);
 
+// Frames must come in the plan's order; only one band of the sheet is held at a time.
 class ContactSheet {
 public:
-    ContactSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, int32_t thumbWidth);
+    // Writes the PNG's bytes to write as the bands complete.
+    ContactSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, SheetLayout layout,
+                 PngStream::Writer write);
     void add(const Frame &frame);
+    // Writes the rest of the sheet.
+    void finish();
     const SheetLayout &layout() const { return layout_; }
-    // The sheet as PNG.
-    std::vector<uint8_t> png() const;
 
 private:
+    void startStrip();
+    void moveToStrip(size_t strip);
+
     const RunPlan &plan_;
     int32_t frameWidth_;
     int32_t frameHeight_;
     SheetLayout layout_;
-    std::vector<uint8_t> rgb_;  // the whole sheet, 3 bytes a pixel
+    PngStream png_;
+    size_t strip_ = 0;
+    std::vector<uint8_t> band_;  // the current strip, 3 bytes a pixel
     std::vector<uint32_t> thumb_;
 };
 

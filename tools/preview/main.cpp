@@ -103,8 +103,8 @@ int run(const Options &options) {
                          (plan.warnings.size() > 1 ? "; " + std::to_string(plan.warnings.size() - 1) + " more" : "") +
                          ")");
     for (const std::string &warning : plan.warnings) std::fprintf(stderr, "pixelate-preview: warning: %s\n", warning.c_str());
-    std::optional<ContactSheet> sheet;
-    if (!options.sheet.empty()) sheet.emplace(plan, picture.width, picture.height, options.cellWidth);
+    SheetLayout sheetLayout;
+    if (!options.sheet.empty()) sheetLayout = layOutSheet(plan, picture.width, picture.height, options.cellWidth);
 
     // Every output claims its place before the run, so a bad path fails at once.
     std::optional<PendingFile> animationFile;
@@ -113,6 +113,11 @@ int run(const Options &options) {
     if (!options.animation.empty()) animationFile.emplace(options.animation);
     if (!options.sheet.empty()) sheetFile.emplace(options.sheet);
     if (!options.frames.empty()) frameFiles.emplace(options.frames);
+
+    std::optional<ContactSheet> sheet;
+    if (sheetFile)
+        sheet.emplace(plan, picture.width, picture.height, sheetLayout,
+                      [&](const uint8_t *bytes, size_t size) { sheetFile->append(bytes, size); });
 
     Host host(options.plugin.empty() ? pluginBesideProgram() : options.plugin, picture);
     std::unique_ptr<Animation> animation;
@@ -136,10 +141,9 @@ int run(const Options &options) {
         }
         stopIfInterrupted();
         if (sheetFile) {
-            progress.show("writing " + sheetFile->path().string() + ": encoding " +
-                          std::to_string(sheet->layout().width) + "x" + std::to_string(sheet->layout().height) +
-                          " pixels");
-            sheetFile->write(sheet->png());
+            progress.show("writing " + sheetFile->path().string() + ": the last rows of " +
+                          std::to_string(sheet->layout().width) + "x" + std::to_string(sheet->layout().height));
+            sheet->finish();
             written.push_back(sheetFile->path().string());
         }
         stopIfInterrupted();

@@ -63,9 +63,16 @@ PendingFile::PendingFile(fs::path finalPath) : final_(std::move(finalPath)) {
 }
 
 PendingFile::~PendingFile() {
+    if (stream_ != nullptr) std::fclose(stream_);
     if (committed_) return;
     std::error_code ignored;
     fs::remove(temporary_, ignored);
+}
+
+void PendingFile::append(const uint8_t *bytes, size_t size) {
+    if (stream_ == nullptr) stream_ = std::fopen(temporary_.string().c_str(), "wb");
+    if (stream_ == nullptr) failWrite(final_, std::strerror(errno));
+    if (std::fwrite(bytes, 1, size, stream_) != size) failWrite(final_, std::strerror(errno));
 }
 
 void PendingFile::write(const std::vector<uint8_t> &bytes) {
@@ -77,6 +84,11 @@ void PendingFile::write(const std::vector<uint8_t> &bytes) {
 }
 
 void PendingFile::commit() {
+    if (stream_ != nullptr) {
+        const int closed = std::fclose(stream_);
+        stream_ = nullptr;
+        if (closed != 0) failWrite(final_, std::strerror(errno));
+    }
     std::error_code error;
     fs::rename(temporary_, final_, error);
     if (error) failWrite(final_, error.message());

@@ -4,6 +4,7 @@
 #define PIXELATE_PREVIEW_OUTPUT_FILES_H
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@ public:
     PendingFile &operator=(const PendingFile &) = delete;
 
     void write(const std::vector<uint8_t> &bytes);
+    // Writes at the end of what the earlier calls wrote; the file stays open until commit.
+    void append(const uint8_t *bytes, size_t size);
     // Renames the temporary file to the final name, replacing any file there.
     void commit();
     const std::filesystem::path &path() const { return final_; }
@@ -29,6 +32,7 @@ public:
 private:
     std::filesystem::path final_;
     std::filesystem::path temporary_;
+    std::FILE *stream_ = nullptr;  // open for append
     bool committed_ = false;
 };
 

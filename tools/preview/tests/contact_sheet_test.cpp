@@ -29,10 +29,21 @@ struct Decoded {
     }
 };
 
-Decoded decode(const ContactSheet &sheet) {
+// A sheet that writes into a vector.
+struct Written {
+    std::vector<uint8_t> png;
+    PngStream::Writer writer() {
+        return [this](const uint8_t *bytes, size_t size) { png.insert(png.end(), bytes, bytes + size); };
+    }
+};
+
+Decoded decode(ContactSheet &sheet, const Written &written) {
+    sheet.finish();
     Decoded d;
     std::string reason;
-    EXPECT_TRUE(decodePicture(sheet.png(), d.width, d.height, d.rgba, reason)) << reason;
+    EXPECT_TRUE(decodePicture(written.png, d.width, d.height, d.rgba, reason)) << reason;
+    EXPECT_EQ(d.width, sheet.layout().width);
+    EXPECT_EQ(d.height, sheet.layout().height);
     return d;
 }
 
@@ -90,7 +101,8 @@ TEST(SheetLayout, LongRunsShrinkOrAreRefusedAtFullSize) {
 // 8-pixel blocks shrunk 4 times stay pure colours; 1-pixel lines average to grey.
 TEST(ContactSheet, BlocksStayCrispAndFineDetailAverages) {
     const RunPlan plan = planOf({"draw/8", "draw/1"}, 64, 32, 0);
-    ContactSheet sheet(plan, 64, 32, 16);
+    Written written;
+    ContactSheet sheet(plan, 64, 32, layOutSheet(plan, 64, 32, 16), written.writer());
     const SheetLayout &layout = sheet.layout();
     ASSERT_EQ(layout.thumbWidth, 16);
     std::vector<uint32_t> blocks(64 * 32);
@@ -111,7 +123,7 @@ TEST(ContactSheet, BlocksStayCrispAndFineDetailAverages) {
     frame.pixels = lines.data();
     sheet.add(frame);
 
-    const Decoded d = decode(sheet);
+    const Decoded d = decode(sheet, written);
     const int32_t top0 = layout.groupTops[0] + layout.headerHeight;
     const int32_t top1 = layout.groupTops[1] + layout.headerHeight;
     for (int32_t y = 0; y < layout.thumbHeight; ++y)
@@ -125,14 +137,15 @@ TEST(ContactSheet, BlocksStayCrispAndFineDetailAverages) {
 // A region is outlined in the thumbnail; the frame's own pixels inside it are kept.
 TEST(ContactSheet, OutlinesTheRegion) {
     const RunPlan plan = planOf({"draw/1,1,16,8,47,23"}, 64, 32, 0);
-    ContactSheet sheet(plan, 64, 32, 64);
+    Written written;
+    ContactSheet sheet(plan, 64, 32, layOutSheet(plan, 64, 32, 64), written.writer());
     std::vector<uint32_t> green(64 * 32, 0x00ff00);
     Frame frame;
     frame.number = 1;
     frame.blockSize = 1;
     frame.pixels = green.data();
     sheet.add(frame);
-    const Decoded d = decode(sheet);
+    const Decoded d = decode(sheet, written);
     const int32_t top = sheet.layout().groupTops[0] + sheet.layout().headerHeight;
     EXPECT_EQ(d.at(4 + 0, top + 0), 0x00ff00u);
     const uint32_t corner = d.at(4 + 16, top + 8);
