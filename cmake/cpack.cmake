@@ -12,5 +12,7 @@ if(WIN32)
     set(CPACK_PACKAGE_VENDOR "the pixelate developers")
     set(CPACK_PACKAGE_FILE_NAME ${PIXELATE_ARCHIVE_NAME})
     set(CPACK_STRIP_FILES ON)
+    # The browser playground at the top, once scripts/playground has built it.
+    install(FILES ${PROJECT_SOURCE_DIR}/build/wasm/pixelate-playground.html DESTINATION . OPTIONAL)
     include(CPack)
 endif()

@@ -29,7 +29,9 @@ Commas findCommas(char *fields) {
 
 }  // namespace
 
-int32_t readField(const char *text) {
+int32_t readField(const char *text) { return readField(text, nullptr); }
+
+int32_t readField(const char *text, const char **end) {
     const char *p = text;
     while (isSpace(*p)) ++p;
     bool negative = false;
@@ -37,21 +39,28 @@ int32_t readField(const char *text) {
     // Magnitude capped just past the 32-bit range, so it never overflows.
     constexpr int64_t cap = int64_t{1} << 31;
     int64_t magnitude = 0;
+    const char *digits = p;
     for (; *p >= '0' && *p <= '9'; ++p) {
         if (magnitude < cap) magnitude = magnitude * 10 + (*p - '0');
     }
+    // Without digits nothing is read, not even the white space or the sign.
+    if (end != nullptr) *end = p == digits ? text : p;
     if (magnitude > cap) magnitude = cap;
     if (negative) return static_cast<int32_t>(-magnitude);
     return static_cast<int32_t>(magnitude == cap ? cap - 1 : magnitude);
 }
 
-int32_t applyMessage(EffectState &state, char *text) {
-    if (text == nullptr) return 0;
+char *findFieldList(char *text) {
+    if (text == nullptr) return nullptr;
     char *keyword = std::strstr(text, "draw");
-    if (keyword == nullptr) return 0;
+    if (keyword == nullptr) return nullptr;
     char *slash = std::strchr(keyword, '/');
-    if (slash == nullptr) return 0;
-    char *fields = slash + 1;
+    return slash == nullptr ? nullptr : slash + 1;
+}
+
+int32_t applyMessage(EffectState &state, char *text) {
+    char *fields = findFieldList(text);
+    if (fields == nullptr) return 0;
 
     // Only the one-, two- and six-field forms are commands; anything in between
     // is refused before a single byte of the text is written.

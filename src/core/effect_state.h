@@ -30,6 +30,10 @@ struct EffectState {
 // (white space, one sign, digits), saturated to the signed 32-bit range.
 int32_t readField(const char *text);
 
+// readField, also setting *end to the first character it did not read: the text
+// after the number, which the command reader ignores.
+int32_t readField(const char *text, const char **end);
+
 // Width of the span from first to last, both inclusive, saturated to 32 bits.
 int32_t inclusiveExtent(int32_t first, int32_t last);
 
@@ -49,6 +53,10 @@ Rect visibleRegion(const EffectState &state);
 
 // The block size a frame is drawn at: sizes below 1 draw as 1, the picture unchanged.
 int32_t drawnBlockSize(const EffectState &state);
+
+// The field list of a command: the text after the first "/" that follows the
+// first "draw"; null if there is none.
+char *findFieldList(char *text);
 
 // Applies the draw command in text, if any, splitting text in place.
 // Returns 1 if a command was taken, 0 (state and text untouched) otherwise.

@@ -39,6 +39,8 @@ both card --hold 1 'draw/16,1'
 both odd-size --size 333x187 --hold 1 'draw/7,1' 'draw/5,9,10,20,200,150' 'draw/3,-1' 'draw/2,1,-40,-30,100,90'
 both gif --picture picture.gif 'draw/1,5'
 both jpeg --picture grey.jpg 'draw/3,1'
+both fitted --picture picture.gif --size 40x30 --hold 0 'draw/3,1,5,5,30,20'
+both full-cells --size 100x60 --cell-width full --hold 0 'draw/4,1' 'draw/2,1,10,10,49,39'
 
 if diff -r "$work/linux" "$work/windows"; then
     echo "preview: Linux and Windows frames are identical ($(find "$work/linux" -name '*.png' | wc -l) files)"

@@ -35,6 +35,10 @@ endif()
 file(GLOB docs RELATIVE ${PIXELATE_SOURCE_DIR} ${PIXELATE_SOURCE_DIR}/docs/*.md ${PIXELATE_SOURCE_DIR}/docs/images/*
     ${PIXELATE_SOURCE_DIR}/examples/minimal-host/*)
 list(APPEND expected ${docs})
+# The browser playground comes along once scripts/playground has built it.
+if(EXISTS ${PIXELATE_SOURCE_DIR}/build/wasm/pixelate-playground.html)
+    list(APPEND expected pixelate-playground.html)
+endif()
 list(TRANSFORM expected PREPEND ${NAME}/)
 list(SORT expected)
 

@@ -3,62 +3,209 @@
 #include <algorithm>
 
 #include "errors.h"
-#include "output_files.h"
+#include "picture_fit.h"
 #include "third_party.h"
 
 namespace preview {
 
+namespace tools = pixelate::tools;
+
 namespace {
 
-constexpr int32_t gap = 4;          // between cells and round the edge
-constexpr int32_t labelHeight = 12;  // under each cell; the font is 7 pixels high
+constexpr int32_t gap = 4;  // between cells and round the edge
 constexpr uint32_t background = 0x202020;
 constexpr uint32_t labelColour = 0xd0d0d0;
+constexpr uint32_t headerColour = 0xffffff;
+// The widest label a cell makes room for; longer ones are cut at the cell's edge.
+const char *const widestLabel = "0000: block 00 (drawn as 1)";
 
-// The smallest column count c with c * c >= n.
-int32_t columnsFor(int32_t n) {
-    int32_t c = 1;
-    while (c * c < n) ++c;
-    return c;
+int32_t rowsOf(int32_t frames, int32_t columns) { return (frames + columns - 1) / columns; }
+
+// Sheet size for a thumbnail width; false if it passes the limits.
+bool tryLayout(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, int32_t thumbWidth, SheetLayout &l) {
+    l.thumbWidth = thumbWidth;
+    l.thumbHeight = int32_t(std::max<int64_t>(1, (int64_t{frameHeight} * thumbWidth + frameWidth / 2) / frameWidth));
+    // The font grows with the cell: a 320-pixel cell has labels at twice its size.
+    l.labelScale = std::clamp(thumbWidth / 150, 1, 8);
+    l.headerScale = l.labelScale + (l.labelScale + 1) / 2;
+    l.cellWidth = std::max(thumbWidth, textWidth(widestLabel) * l.labelScale);
+    l.cellHeight = l.thumbHeight + 12 * l.labelScale;
+    l.headerHeight = 12 * l.headerScale + gap;
+    // About as wide as high: columns^2 * cellWidth ~ frames * cellHeight.
+    int32_t columns = 1;
+    while (int64_t{columns} * columns * l.cellWidth < int64_t{plan.frames} * l.cellHeight) ++columns;
+    l.columns = std::min(columns, std::max(plan.frames, 1));
+    const int64_t width = gap + int64_t{l.columns} * (l.cellWidth + gap);
+    int64_t height = gap;
+    for (const PlannedCommand &command : plan.commands)
+        height += l.headerHeight + int64_t{rowsOf(command.frames, l.columns)} * (l.cellHeight + gap);
+    if (width > maxSheetSide || height > maxSheetSide || width * height > maxSheetPixels) {
+        l.width = int32_t(std::min<int64_t>(width, INT32_MAX));
+        l.height = int32_t(std::min<int64_t>(height, INT32_MAX));
+        return false;
+    }
+    l.width = int32_t(width);
+    l.height = int32_t(height);
+    l.groupTops.clear();
+    l.headerStrips.clear();
+    l.strips.assign(1, SheetLayout::Strip{0, gap, -1});
+    int32_t top = gap;
+    for (size_t c = 0; c < plan.commands.size(); ++c) {
+        l.groupTops.push_back(top);
+        l.headerStrips.push_back(int32_t(l.strips.size()));
+        l.strips.push_back(SheetLayout::Strip{top, l.headerHeight, int32_t(c)});
+        top += l.headerHeight;
+        for (int32_t row = 0; row < rowsOf(plan.commands[c].frames, l.columns); ++row) {
+            l.strips.push_back(SheetLayout::Strip{top, l.cellHeight + gap, -1});
+            top += l.cellHeight + gap;
+        }
+    }
+    return true;
+}
+
+void fillPixel(uint8_t *rgb, int32_t sheetWidth, int32_t x, int32_t y, uint32_t colour) {
+    uint8_t *p = rgb + (size_t(y) * size_t(sheetWidth) + size_t(x)) * 3;
+    p[0] = uint8_t(colour >> 16);
+    p[1] = uint8_t(colour >> 8);
+    p[2] = uint8_t(colour);
+}
+
+// Text in the bitmap font at scale, cut at right and bottom.
+void drawText(uint8_t *rgb, int32_t sheetWidth, const std::string &text, int32_t x, int32_t y,
+              int32_t scale, uint32_t colour, int32_t right, int32_t bottom) {
+    for (const GlyphBox &box : shapeText(text, 0, 0))
+        for (int32_t gy = y + box.top * scale; gy < std::min(y + box.bottom * scale, bottom); ++gy)
+            for (int32_t gx = x + box.left * scale; gx < std::min(x + box.right * scale, right); ++gx)
+                fillPixel(rgb, sheetWidth, gx, gy, colour);
+}
+
+// Where a block is at least the shrink factor, each thumbnail pixel takes the
+// block under its centre, so block edges stay one-pixel sharp; elsewhere it is
+// the average of what it covers.
+void shrinkFrame(const uint32_t *pixels, int32_t width, int32_t height, const Frame &frame,
+                 const tools::CommandReport &report, std::vector<uint32_t> &thumb, int32_t tw, int32_t th) {
+    thumb.resize(size_t(tw) * size_t(th));
+    if (tw == width && th == height) {
+        std::copy_n(pixels, thumb.size(), thumb.begin());
+        return;
+    }
+    const int64_t block = tools::drawnBlockSize(frame.blockSize);
+    const bool crisp = block * tw >= width && block * th >= height;
+    const bool wholeWindow = report.visibleWidth == width && report.visibleHeight == height;
+    if (!crisp || !wholeWindow)
+        tools::drawPictureView(pixels, width, height,
+                               tools::PictureView{0, 0, int64_t{width} * tools::subpixels,
+                                                  int64_t{height} * tools::subpixels},
+                               thumb.data(), tw, th);
+    if (!crisp) return;
+    for (int32_t y = 0; y < th; ++y) {
+        const int64_t sy = (2 * int64_t{y} + 1) * height / (2 * int64_t{th});
+        if (sy < report.visibleTop || sy >= int64_t{report.visibleTop} + report.visibleHeight) continue;
+        for (int32_t x = 0; x < tw; ++x) {
+            const int64_t sx = (2 * int64_t{x} + 1) * width / (2 * int64_t{tw});
+            if (sx < report.visibleLeft || sx >= int64_t{report.visibleLeft} + report.visibleWidth) continue;
+            thumb[size_t(y) * size_t(tw) + size_t(x)] = pixels[size_t(sy) * size_t(width) + size_t(sx)];
+        }
+    }
+}
+
+// The visible region's edge on the thumbnail, dashed black and white so it shows on any colour.
+void outlineRegion(const tools::CommandReport &report, int32_t width, int32_t height, std::vector<uint32_t> &thumb,
+                   int32_t tw, int32_t th) {
+    if (report.visibleWidth == 0) return;
+    if (report.visibleWidth == width && report.visibleHeight == height) return;
+    const int32_t left = int32_t(int64_t{report.visibleLeft} * tw / width);
+    const int32_t top = int32_t(int64_t{report.visibleTop} * th / height);
+    const int32_t right = std::max(left, int32_t((int64_t{report.visibleLeft} + report.visibleWidth) * tw / width) - 1);
+    const int32_t bottom = std::max(top, int32_t((int64_t{report.visibleTop} + report.visibleHeight) * th / height) - 1);
+    auto dash = [&](int32_t x, int32_t y) {
+        thumb[size_t(y) * size_t(tw) + size_t(x)] = ((x + y) / 3) % 2 == 0 ? 0xffffff : 0x000000;
+    };
+    for (int32_t x = left; x <= right; ++x) {
+        dash(x, top);
+        dash(x, bottom);
+    }
+    for (int32_t y = top; y <= bottom; ++y) {
+        dash(left, y);
+        dash(right, y);
+    }
 }
 
 }  // namespace
 
-ContactSheet::ContactSheet(int32_t frameWidth, int32_t frameHeight) : width_(frameWidth), height_(frameHeight) {}
-
-void ContactSheet::add(const uint32_t *pixels, const std::string &label) {
-    const uint64_t frameBytes = uint64_t(width_) * uint64_t(height_) * 4;
-    if ((frames_.size() + 1) * frameBytes > maxSheetBytes)
-        throw RunFailure("the contact sheet would pass 1 GiB at frame " + std::to_string(frames_.size() + 1) +
-                         " of " + std::to_string(width_) + "x" + std::to_string(height_) +
-                         " (use a smaller picture, fewer frames, or --sheet none)");
-    frames_.emplace_back(pixels, pixels + size_t(width_) * size_t(height_));
-    labels_.push_back(label);
+std::string cellLabel(const Frame &frame) {
+    std::string label = std::to_string(frame.number) + ": block " + std::to_string(frame.blockSize);
+    if (frame.blockSize < 1) label += " (drawn as 1)";
+    if (frame.held) label += ", held";
+    return label;
 }
 
-std::vector<uint8_t> ContactSheet::png() const {
-    const int32_t count = int32_t(frames_.size());
-    const int32_t columns = columnsFor(std::max(count, 1));
-    const int32_t rows = (count + columns - 1) / columns;
-    const int32_t cellWidth = width_ + gap;
-    const int32_t cellHeight = height_ + labelHeight + gap;
-    const int32_t sheetWidth = gap + columns * cellWidth;
-    const int32_t sheetHeight = gap + std::max(rows, 1) * cellHeight;
-    std::vector<uint32_t> sheet(size_t(sheetWidth) * size_t(sheetHeight), background);
-
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t left = gap + (i % columns) * cellWidth;
-        const int32_t top = gap + (i / columns) * cellHeight;
-        for (int32_t y = 0; y < height_; ++y)
-            std::copy_n(&frames_[size_t(i)][size_t(y) * size_t(width_)], width_,
-                        &sheet[size_t(top + y) * size_t(sheetWidth) + size_t(left)]);
-        // Labels are cut at the cell's right edge.
-        for (const GlyphBox &box : shapeText(labels_[size_t(i)], left + 1, top + height_ + 3))
-            for (int32_t y = box.top; y < std::min(box.bottom, top + height_ + labelHeight); ++y)
-                for (int32_t x = box.left; x < std::min(box.right, left + width_); ++x)
-                    sheet[size_t(y) * size_t(sheetWidth) + size_t(x)] = labelColour;
+SheetLayout layOutSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, int32_t thumbWidth) {
+    SheetLayout layout;
+    const bool fullSize = thumbWidth == 0;
+    int32_t width = fullSize ? frameWidth : std::min(thumbWidth, frameWidth);
+    while (!tryLayout(plan, frameWidth, frameHeight, width, layout)) {
+        if (fullSize || width <= 16)
+            throw RunFailure("the contact sheet would be " + std::to_string(layout.width) + "x" +
+                             std::to_string(layout.height) + " pixels; the largest is " +
+                             std::to_string(maxSheetSide) + " a side and " + std::to_string(maxSheetPixels >> 20) +
+                             " Mi pixels (use a smaller --cell-width, fewer frames, or --sheet none)");
+        width = std::max(16, width * 9 / 10);
     }
-    return framePng(sheet.data(), sheetWidth, sheetHeight);
+    return layout;
+}
+
+ContactSheet::ContactSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, SheetLayout layout,
+                           PngStream::Writer write)
+    : plan_(plan), frameWidth_(frameWidth), frameHeight_(frameHeight), layout_(std::move(layout)),
+      png_(layout_.width, layout_.height, std::move(write)) {
+    startStrip();
+}
+
+// A strip of background, with its command's header if it holds one.
+void ContactSheet::startStrip() {
+    const SheetLayout::Strip &strip = layout_.strips[strip_];
+    band_.resize(size_t(layout_.width) * size_t(strip.height) * 3);
+    for (size_t i = 0; i < band_.size(); i += 3) {
+        band_[i] = uint8_t(background >> 16);
+        band_[i + 1] = uint8_t(background >> 8);
+        band_[i + 2] = uint8_t(background);
+    }
+    if (strip.header < 0) return;
+    const PlannedCommand &command = plan_.commands[size_t(strip.header)];
+    const std::string header = std::to_string(strip.header + 1) + "/" + std::to_string(plan_.commands.size()) + "  " +
+                               command.text + "   frames " + std::to_string(command.firstFrame) + "-" +
+                               std::to_string(command.firstFrame + command.frames - 1);
+    drawText(band_.data(), layout_.width, header, gap, gap, layout_.headerScale, headerColour, layout_.width - gap,
+             strip.height - gap);
+}
+
+// Writes the strips before the one given; frames never go back up the sheet.
+void ContactSheet::moveToStrip(size_t strip) {
+    while (strip_ < strip) {
+        png_.addRows(band_.data(), layout_.strips[strip_].height);
+        if (++strip_ < layout_.strips.size()) startStrip();
+    }
+}
+
+void ContactSheet::add(const Frame &frame) {
+    const PlannedCommand &command = plan_.commands[size_t(frame.command)];
+    const int32_t index = frame.number - command.firstFrame;
+    moveToStrip(size_t(layout_.headerStrips[size_t(frame.command)] + 1 + index / layout_.columns));
+    const int32_t left = gap + (index % layout_.columns) * (layout_.cellWidth + gap);
+    const int32_t tw = layout_.thumbWidth;
+    const int32_t th = layout_.thumbHeight;
+    shrinkFrame(frame.pixels, frameWidth_, frameHeight_, frame, command.report, thumb_, tw, th);
+    outlineRegion(command.report, frameWidth_, frameHeight_, thumb_, tw, th);
+    for (int32_t y = 0; y < th; ++y)
+        for (int32_t x = 0; x < tw; ++x) fillPixel(band_.data(), layout_.width, left + x, y, thumb_[size_t(y) * size_t(tw) + size_t(x)]);
+    drawText(band_.data(), layout_.width, cellLabel(frame), left, th + 2 * layout_.labelScale, layout_.labelScale,
+             labelColour, left + layout_.cellWidth, layout_.cellHeight);
+}
+
+void ContactSheet::finish() {
+    moveToStrip(layout_.strips.size());
+    png_.finish();
 }
 
 }  // namespace preview

@@ -1,5 +1,7 @@
-// A contact sheet: every frame of a run in a grid, each over a label with its
-// number and block size, as one PNG.
+// A contact sheet: every frame of a run as a thumbnail in a grid, one group of
+// rows per command headed by its text, each cell labelled with its frame number
+// and the block size drawn, and the command's region outlined. Frames are placed
+// as they come; the sheet is laid out and checked before the first one.
 #ifndef PIXELATE_PREVIEW_CONTACT_SHEET_H
 #define PIXELATE_PREVIEW_CONTACT_SHEET_H
 
@@ -7,26 +9,70 @@
 #include <string>
 #include <vector>
 
+#include "png_stream.h"
+#include "run.h"
+
 namespace preview {
 
-// The frames a sheet may hold, at most: 1 GiB of pixels.
-constexpr uint64_t maxSheetBytes = uint64_t{1} << 30;
+// The largest sheet: sides most image viewers open, and 64 Mi pixels.
+constexpr int32_t maxSheetSide = 16384;
+constexpr int64_t maxSheetPixels = int64_t{1} << 26;
 
+struct SheetLayout {
+    int32_t thumbWidth = 0;  // a frame in its cell
+    int32_t thumbHeight = 0;
+    int32_t cellWidth = 0;  // the thumbnail, or wider for its label
+    int32_t cellHeight = 0;  // thumbnail and label
+    int32_t columns = 0;
+    int32_t labelScale = 1;  // the font's pixel size in sheet pixels
+    int32_t headerScale = 1;
+    int32_t headerHeight = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<int32_t> groupTops;  // per command: the top of its header
+    // The sheet in bands from top to bottom, each written once complete: the top
+    // edge, then per command its header and its rows of cells.
+    struct Strip {
+        int32_t top;
+        int32_t height;
+        int32_t header;  // the command whose header it holds, or -1
+    };
+    std::vector<Strip> strips;
+    std::vector<int32_t> headerStrips;  // per command: the index of its header's strip
+};
+
+// thumbWidth: the largest thumbnail width, or fullCellWidth (0) for frames at their
+// own size. A default sheet shrinks its thumbnails to stay within the limits; a
+// full-size one that passes them throws RunFailure.
+SheetLayout layOutSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, int32_t thumbWidth);
+
+// Frames must come in the plan's order; only one band of the sheet is held at a time.
 class ContactSheet {
 public:
-    ContactSheet(int32_t frameWidth, int32_t frameHeight);
-    // Keeps a copy of the frame; throws RunFailure past maxSheetBytes.
-    void add(const uint32_t *pixels, const std::string &label);
-    // The sheet as PNG: frames left to right, then top to bottom, in a grid of
-    // about as many columns as rows.
-    std::vector<uint8_t> png() const;
+    // Writes the PNG's bytes to write as the bands complete.
+    ContactSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, SheetLayout layout,
+                 PngStream::Writer write);
+    void add(const Frame &frame);
+    // Writes the rest of the sheet.
+    void finish();
+    const SheetLayout &layout() const { return layout_; }
 
 private:
-    int32_t width_;
-    int32_t height_;
-    std::vector<std::vector<uint32_t>> frames_;
-    std::vector<std::string> labels_;
+    void startStrip();
+    void moveToStrip(size_t strip);
+
+    const RunPlan &plan_;
+    int32_t frameWidth_;
+    int32_t frameHeight_;
+    SheetLayout layout_;
+    PngStream png_;
+    size_t strip_ = 0;
+    std::vector<uint8_t> band_;  // the current strip, 3 bytes a pixel
+    std::vector<uint32_t> thumb_;
 };
+
+// The label of a frame's cell, such as "12  block 5" or "40  block 0 (drawn as 1), held".
+std::string cellLabel(const Frame &frame);
 
 }  // namespace preview
 

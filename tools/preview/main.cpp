@@ -16,6 +16,7 @@
 #include "contact_sheet.h"
 #include "errors.h"
 #include "host.h"
+#include "interrupt.h"
 #include "options.h"
 #include "output_files.h"
 #include "picture.h"
@@ -31,10 +32,11 @@ class Progress {
 public:
     explicit Progress(bool enabled) : enabled_(enabled && isatty(2) != 0) {}
 
-    void show(const Frame &frame, const std::vector<std::string> &commands) {
+    void show(const Frame &frame, const RunPlan &plan) {
         if (!enabled_ || Clock::now() - last_ < std::chrono::milliseconds(200)) return;
-        print("frame " + std::to_string(frame.number) + ", command " + std::to_string(frame.command + 1) + " of " +
-              std::to_string(commands.size()) + " (" + commands[size_t(frame.command)] + ")");
+        print("frame " + std::to_string(frame.number) + "/" + std::to_string(plan.frames) + ", command " +
+              std::to_string(frame.command + 1) + "/" + std::to_string(plan.commands.size()) + " (" +
+              plan.commands[size_t(frame.command)].text + ")");
     }
 
     // A step that may take a while, such as encoding a large sheet.
@@ -68,27 +70,41 @@ private:
     Clock::time_point last_ = Clock::time_point();
 };
 
-std::string frameLabel(const Frame &frame) {
-    return std::to_string(frame.number) + ": block " + std::to_string(frame.blockSize) + (frame.held ? " held" : "");
-}
-
-std::string summaryOf(int32_t frames, const Picture &picture, const std::vector<std::string> &commands,
-                      const std::vector<std::string> &written) {
+std::string summaryOf(const RunPlan &plan, const Picture &picture, const std::vector<std::string> &written) {
     std::string walks;
-    for (const std::string &command : commands) {
-        const BlockWalk walk = blockWalkOf(command);
-        walks += (walks.empty() ? "" : "; ") + command + ": block " + std::to_string(walk.start);
-        if (walk.end != walk.start) walks += ".." + std::to_string(walk.end);
+    for (const PlannedCommand &command : plan.commands) {
+        walks += (walks.empty() ? "" : "; ") + command.text + ": block " + std::to_string(command.report.startBlockSize);
+        if (command.report.endBlockSize != command.report.startBlockSize)
+            walks += ".." + std::to_string(command.report.endBlockSize);
     }
     std::string files;
     for (const std::string &file : written) files += (files.empty() ? "" : ", ") + file;
-    return std::to_string(frames) + " frames of " + std::to_string(picture.width) + "x" +
+    return std::to_string(plan.frames) + " frames of " + std::to_string(picture.width) + "x" +
            std::to_string(picture.height) + " (" + walks + "); wrote " + (files.empty() ? "nothing" : files);
 }
 
+// The window: the test card, the picture at its own size, or the picture fitted to --size.
+Picture windowPicture(const Options &options) {
+    if (options.picture.empty()) return makeTestCard(options.width, options.height);
+    Picture picture = loadPicture(options.picture);
+    if (!options.sizeGiven || (picture.width == options.width && picture.height == options.height)) return picture;
+    return fitPicture(picture, options.width, options.height);
+}
+
 int run(const Options &options) {
-    const Picture picture = options.picture.empty() ? makeTestCard(options.cardWidth, options.cardHeight)
-                                                    : loadPicture(options.picture);
+    checkOutputsApart(options.animation, options.sheet, options.frames);
+    catchInterrupts();
+    const Picture picture = windowPicture(options);
+
+    // Everything the run will do is known and checked before the first frame.
+    const RunPlan plan = planRun(options.commands, picture.width, picture.height, options.run);
+    if (options.strict && !plan.warnings.empty())
+        throw RunFailure(plan.warnings.front() + " (--strict" +
+                         (plan.warnings.size() > 1 ? "; " + std::to_string(plan.warnings.size() - 1) + " more" : "") +
+                         ")");
+    for (const std::string &warning : plan.warnings) std::fprintf(stderr, "pixelate-preview: warning: %s\n", warning.c_str());
+    SheetLayout sheetLayout;
+    if (!options.sheet.empty()) sheetLayout = layOutSheet(plan, picture.width, picture.height, options.cellWidth);
 
     // Every output claims its place before the run, so a bad path fails at once.
     std::optional<PendingFile> animationFile;
@@ -98,45 +114,52 @@ int run(const Options &options) {
     if (!options.sheet.empty()) sheetFile.emplace(options.sheet);
     if (!options.frames.empty()) frameFiles.emplace(options.frames);
 
+    std::optional<ContactSheet> sheet;
+    if (sheetFile)
+        sheet.emplace(plan, picture.width, picture.height, sheetLayout,
+                      [&](const uint8_t *bytes, size_t size) { sheetFile->append(bytes, size); });
+
     Host host(options.plugin.empty() ? pluginBesideProgram() : options.plugin, picture);
     std::unique_ptr<Animation> animation;
     if (animationFile) animation = std::make_unique<Animation>(picture.width, picture.height, options.fps);
-    std::optional<ContactSheet> sheet;
-    if (sheetFile) sheet.emplace(picture.width, picture.height);
 
     Progress progress(!options.quiet);
-    int32_t frames = 0;
     std::vector<std::string> written;
     try {
-        frames = runCommands(host, options.commands, options.run, [&](const Frame &frame) {
+        runCommands(host, plan, options.run, [&](const Frame &frame) {
+            stopIfInterrupted();
             if (animation) animation->add(frame.pixels);
-            if (sheet) sheet->add(frame.pixels, frameLabel(frame));
+            if (sheet) sheet->add(frame);
             if (frameFiles) frameFiles->add(framePng(frame.pixels, picture.width, picture.height));
-            progress.show(frame, options.commands);
+            progress.show(frame, plan);
         });
         if (animationFile) {
-            progress.show("writing " + animationFile->path().string());
+            progress.show("writing " + animationFile->path().string() + ": assembling " + std::to_string(plan.frames) +
+                          " frames");
             animationFile->write(animation->finish());
             written.push_back(animationFile->path().string());
         }
+        stopIfInterrupted();
         if (sheetFile) {
-            progress.show("writing " + sheetFile->path().string());
-            sheetFile->write(sheet->png());
+            progress.show("writing " + sheetFile->path().string() + ": the last rows of " +
+                          std::to_string(sheet->layout().width) + "x" + std::to_string(sheet->layout().height));
+            sheet->finish();
             written.push_back(sheetFile->path().string());
         }
+        stopIfInterrupted();
     } catch (...) {
         progress.clear();
         throw;
     }
     progress.clear();
 
-    if (frameFiles) written.push_back(frameFiles->folder().string() + " (" + std::to_string(frames) + " PNG frames)");
+    if (frameFiles) written.push_back(frameFiles->folder().string() + " (" + std::to_string(plan.frames) + " PNG frames)");
     // Renamed last, all together: a failure above leaves no file under its final name.
     if (animationFile) animationFile->commit();
     if (sheetFile) sheetFile->commit();
     if (frameFiles) frameFiles->commit();
 
-    if (!options.quiet) std::printf("pixelate-preview: %s\n", summaryOf(frames, picture, options.commands, written).c_str());
+    if (!options.quiet) std::printf("pixelate-preview: %s\n", summaryOf(plan, picture, written).c_str());
     return 0;
 }
 
@@ -147,11 +170,14 @@ int run(const Options &options) {
 int main(int argc, char **argv) {
     try {
         const preview::Options options = preview::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
-        if (options.help) {
-            std::fputs(preview::helpText().c_str(), stdout);
+        if (options.help || options.version) {
+            std::fputs((options.help ? preview::helpText() : preview::versionText()).c_str(), stdout);
             return 0;
         }
         return preview::run(options);
+    } catch (const preview::Interrupted &interrupted) {
+        std::fprintf(stderr, "pixelate-preview: stopped by signal %d; no file written\n", interrupted.signal);
+        return 128 + interrupted.signal;
     } catch (const preview::UsageError &error) {
         std::fprintf(stderr, "pixelate-preview: %s (see --help)\n", error.what());
         return 2;

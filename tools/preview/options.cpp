@@ -37,8 +37,8 @@ void readSize(const std::string &value, Options &options) {
     const int64_t h = readCount(height, 1, maxPictureSide);
     if (w < 0 || h < 0)
         throw UsageError("--size '" + value + "': each side must be from 1 to " + std::to_string(maxPictureSide));
-    options.cardWidth = int32_t(w);
-    options.cardHeight = int32_t(h);
+    options.width = int32_t(w);
+    options.height = int32_t(h);
 }
 
 // "none" turns an output off.
@@ -50,7 +50,6 @@ Options parseOptions(const std::vector<std::string> &arguments) {
     Options options;
     options.animation = Animation::available() ? defaultAnimation : "";
     options.sheet = defaultSheet;
-    bool sizeGiven = false;
     bool animationGiven = false;
     bool onlyCommands = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -67,8 +66,16 @@ Options parseOptions(const std::vector<std::string> &arguments) {
             options.help = true;
             return options;
         }
+        if (argument == "--version") {
+            options.version = true;
+            return options;
+        }
         if (argument == "--quiet" || argument == "-q") {
             options.quiet = true;
+            continue;
+        }
+        if (argument == "--strict") {
+            options.strict = true;
             continue;
         }
         // Every other option takes a value: "--name value" or "--name=value".
@@ -80,7 +87,8 @@ Options parseOptions(const std::vector<std::string> &arguments) {
             value = argument.substr(equals + 1);
         }
         static const char *const valued[] = {"--picture", "--size", "--plugin", "--animation", "--sheet",
-                                             "--frames", "--fps", "--draws-per-tick", "--hold", "--max-frames"};
+                                             "--frames", "--fps", "--draws-per-tick", "--hold", "--max-frames",
+                                             "--cell-width"};
         bool known = false;
         for (const char *option : valued) known = known || name == option;
         if (!known) throw UsageError("unknown option '" + name + "'");
@@ -94,7 +102,7 @@ Options parseOptions(const std::vector<std::string> &arguments) {
             options.picture = value;
         } else if (name == "--size") {
             readSize(value, options);
-            sizeGiven = true;
+            options.sizeGiven = true;
         } else if (name == "--plugin") {
             options.plugin = value;
         } else if (name == "--animation") {
@@ -103,11 +111,17 @@ Options parseOptions(const std::vector<std::string> &arguments) {
         } else if (name == "--sheet") {
             options.sheet = outputPath(value);
         } else if (name == "--frames") {
-            options.frames = value;
+            options.frames = outputPath(value);
         } else if (name == "--fps") {
             options.fps = countOption(name, value, 1, 100);
         } else if (name == "--draws-per-tick") {
             options.run.drawsPerTick = countOption(name, value, 1, 100);
+        } else if (name == "--cell-width") {
+            const int64_t width = readCount(value, 16, maxPictureSide);
+            if (value != "full" && width < 0)
+                throw UsageError("--cell-width '" + value + "' is neither 'full' nor a whole number from 16 to " +
+                                 std::to_string(maxPictureSide));
+            options.cellWidth = value == "full" ? fullCellWidth : int32_t(width);
         } else if (name == "--hold") {
             options.run.heldFrames = countOption(name, value, 0, 1000);
         } else {
@@ -115,11 +129,12 @@ Options parseOptions(const std::vector<std::string> &arguments) {
         }
     }
     if (options.commands.empty()) throw UsageError("no command given, such as 'draw/16,1'");
-    if (sizeGiven && !options.picture.empty()) throw UsageError("--size is for the test card; a picture has its own size");
     if (animationGiven && !options.animation.empty() && !Animation::available())
         throw UsageError("--animation: animated output is not available in this build (Linux only)");
     return options;
 }
+
+std::string versionText() { return std::string("pixelate-preview ") + PIXELATE_VERSION + "\n"; }
 
 std::string helpText() {
     const std::string plugin = PIXELATE_PLUGIN_FILE;
@@ -132,30 +147,45 @@ std::string helpText() {
            "several run one after another, each once the previous animation has ended.\n"
            "Per command: one frame, then per Timer tick the frames of --draws-per-tick,\n"
            "until Timer answers 0; then --hold frames. Each frame is the picture painted\n"
-           "afresh with Draw over it. A command that Message does not take stops the run.\n"
+           "afresh with Draw over it. Every command is read first, as the library reads it:\n"
+           "one it would not take stops the run before any frame is drawn, and one that\n"
+           "does something it may not seem to (text the library ignores, a region that is\n"
+           "empty or misses the window, block sizes below 1 or as large as the region)\n"
+           "gets a warning.\n"
            "\n"
            "Input:\n"
-           "  --picture FILE        a PNG, JPEG, BMP, TGA or GIF (first frame) picture;\n"
-           "                        the window is the picture's size (at most " + side + "x" + side + ")\n"
-           "  --size WxH            the built-in test card's size, used when no picture is\n"
-           "                        given (default 640x480, at most " + side + "x" + side + ")\n"
-           "Output (paths relative to the current folder; 'none' turns one off):\n"
+           "  --picture FILE        a PNG, JPEG, BMP, TGA or GIF (first frame) picture, at\n"
+           "                        most " + side + "x" + side + "; the window is the picture's size unless\n"
+           "                        --size is given\n"
+           "  --size WxH            the window's size, each side 1 to " + side + " (default 640x480).\n"
+           "                        Without --picture it shows the built-in test card; with\n"
+           "                        it, the picture scaled to cover the window and centred, so\n"
+           "                        a region's coordinates are those of a window of that size\n"
+           "Output (paths relative to the current folder; 'none' turns any of them off):\n"
            "  --animation FILE      animated WebP, lossless (default preview.webp);\n"
            "                        Linux build only: the Windows build writes no animation\n"
-           "  --sheet FILE          contact sheet PNG of every frame (default preview-sheet.png)\n"
-           "  --frames DIR          every frame as DIR/frame-0001.png and on (default: none)\n"
+           "  --sheet FILE          contact sheet PNG of every frame (default preview-sheet.png):\n"
+           "                        a group of rows per command, under its text\n"
+           "  --cell-width N|full   the sheet's frames at most N pixels wide, 16 to " + side + "\n"
+           "                        (default 320; a large run makes them smaller), or 'full':\n"
+           "                        every frame at its own size, pixel for pixel\n"
+           "  --frames DIR          every frame as DIR/frame-0001.png and on (default: none);\n"
+           "                        frame files of an earlier, longer run there are removed\n"
            "  --fps N               the animation's frames per second, 1 to 100 (default 10)\n"
            "Host:\n"
            "  --plugin FILE         the plug-in to load (default: " + plugin + " beside this program)\n"
            "  --draws-per-tick N    frames (Draw calls) per Timer tick, 1 to 100 (default 1)\n"
            "  --hold N              frames after each animation ended, 0 to 1000 (default 2)\n"
-           "  --max-frames N        fail a run that goes past N frames, 1 to 9999 (default 1000)\n"
+           "  --max-frames N        refuse a run of more than N frames, 1 to 9999 (default 1000)\n"
+           "  --strict              treat the warnings about commands as failures\n"
            "  -q, --quiet           no progress line and no summary\n"
            "  -h, --help            this text\n"
+           "  --version             the version of pixelate-preview\n"
            "\n"
            "Files appear only when the run succeeds: each is written under a temporary name\n"
-           "in its folder and renamed when complete.\n"
-           "Exit status: 0 success, 1 failed run (nothing written), 2 usage error.\n"
+           "in its folder and renamed when complete. Two outputs on one path are refused.\n"
+           "Exit status: 0 success, 1 failed run (nothing written), 2 usage error,\n"
+           "128 + N when stopped by signal N (SIGINT 130, SIGTERM 143, SIGHUP 129).\n"
            "\n"
            "Example: pixelate-preview --frames frames 'draw/1,12,100,50,299,249' 'draw/12,1'\n";
 }

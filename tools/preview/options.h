@@ -10,13 +10,22 @@
 
 namespace preview {
 
+// The contact sheet's cells are at most this wide unless --cell-width says otherwise.
+constexpr int32_t defaultCellWidth = 320;
+// --cell-width full: every frame at its own size.
+constexpr int32_t fullCellWidth = 0;
+
 struct Options {
     bool help = false;
+    bool version = false;
     bool quiet = false;
+    bool strict = false;  // warnings about commands fail the run
     std::vector<std::string> commands;
     std::string picture;  // empty: the test card
-    int32_t cardWidth = 640;
-    int32_t cardHeight = 480;
+    bool sizeGiven = false;
+    int32_t width = 640;  // the window: the card's size, or a picture's window with --size
+    int32_t height = 480;
+    int32_t cellWidth = defaultCellWidth;
     std::string plugin;     // empty: the one beside the program
     std::string animation;  // empty: none
     std::string sheet;      // empty: none
@@ -29,6 +38,7 @@ struct Options {
 Options parseOptions(const std::vector<std::string> &arguments);
 
 std::string helpText();
+std::string versionText();
 
 }  // namespace preview
 

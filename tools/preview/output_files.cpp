@@ -26,6 +26,27 @@ const std::string &runToken() {
     return token;
 }
 
+// The number of a file named frame-NNNN.png (four digits or more), else 0.
+uint32_t frameFileNumber(const std::string &name) {
+    const std::string prefix = "frame-";
+    const std::string suffix = ".png";
+    if (name.size() < prefix.size() + 4 + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return 0;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return uint32_t(std::stoul(digits));
+}
+
+// The path as the file system will see it: absolute, with links and ".." resolved
+// as far as the path exists.
+fs::path resolved(const std::string &path) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(path, error);
+    fs::path canonical = fs::weakly_canonical(absolute, error);
+    return (error ? absolute : canonical).lexically_normal();
+}
+
 [[noreturn]] void failWrite(const fs::path &path, const std::string &reason) {
     throw RunFailure("cannot write '" + path.string() + "': " + reason);
 }
@@ -42,9 +63,16 @@ PendingFile::PendingFile(fs::path finalPath) : final_(std::move(finalPath)) {
 }
 
 PendingFile::~PendingFile() {
+    if (stream_ != nullptr) std::fclose(stream_);
     if (committed_) return;
     std::error_code ignored;
     fs::remove(temporary_, ignored);
+}
+
+void PendingFile::append(const uint8_t *bytes, size_t size) {
+    if (stream_ == nullptr) stream_ = std::fopen(temporary_.string().c_str(), "wb");
+    if (stream_ == nullptr) failWrite(final_, std::strerror(errno));
+    if (std::fwrite(bytes, 1, size, stream_) != size) failWrite(final_, std::strerror(errno));
 }
 
 void PendingFile::write(const std::vector<uint8_t> &bytes) {
@@ -56,6 +84,11 @@ void PendingFile::write(const std::vector<uint8_t> &bytes) {
 }
 
 void PendingFile::commit() {
+    if (stream_ != nullptr) {
+        const int closed = std::fclose(stream_);
+        stream_ = nullptr;
+        if (closed != 0) failWrite(final_, std::strerror(errno));
+    }
     std::error_code error;
     fs::rename(temporary_, final_, error);
     if (error) failWrite(final_, error.message());
@@ -87,6 +120,26 @@ void FrameFiles::add(const std::vector<uint8_t> &png) {
 void FrameFiles::commit() {
     for (const auto &file : files_) file->commit();
     committed_ = true;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder_, error), end; !error && entry != end; entry.increment(error)) {
+        const uint32_t number = frameFileNumber(entry->path().filename().string());
+        if (number > files_.size() && entry->is_regular_file(error)) fs::remove(entry->path(), error);
+    }
+}
+
+void checkOutputsApart(const std::string &animation, const std::string &sheet, const std::string &framesFolder) {
+    if (!animation.empty() && !sheet.empty() && resolved(animation) == resolved(sheet))
+        throw UsageError("--animation and --sheet are both '" + sheet + "'");
+    if (framesFolder.empty()) return;
+    const fs::path folder = resolved(framesFolder);
+    for (const auto &[option, path] : {std::pair{"--animation", animation}, std::pair{"--sheet", sheet}}) {
+        if (path.empty()) continue;
+        const fs::path file = resolved(path);
+        if (file == folder)
+            throw UsageError(std::string(option) + " '" + path + "' is the --frames folder");
+        if (file.parent_path() == folder && frameFileNumber(file.filename().string()) != 0)
+            throw UsageError(std::string(option) + " '" + path + "' is a frame file of --frames '" + framesFolder + "'");
+    }
 }
 
 std::vector<uint8_t> framePng(const uint32_t *pixels, int32_t width, int32_t height) {

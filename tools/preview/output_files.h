@@ -4,6 +4,7 @@
 #define PIXELATE_PREVIEW_OUTPUT_FILES_H
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@ public:
     PendingFile &operator=(const PendingFile &) = delete;
 
     void write(const std::vector<uint8_t> &bytes);
+    // Writes at the end of what the earlier calls wrote; the file stays open until commit.
+    void append(const uint8_t *bytes, size_t size);
     // Renames the temporary file to the final name, replacing any file there.
     void commit();
     const std::filesystem::path &path() const { return final_; }
@@ -29,6 +32,7 @@ public:
 private:
     std::filesystem::path final_;
     std::filesystem::path temporary_;
+    std::FILE *stream_ = nullptr;  // open for append
     bool committed_ = false;
 };
 
@@ -42,6 +46,8 @@ public:
     FrameFiles(const FrameFiles &) = delete;
     FrameFiles &operator=(const FrameFiles &) = delete;
     void add(const std::vector<uint8_t> &png);
+    // Renames the frames into place, then removes the frame files beyond this run's
+    // count that an earlier, longer run left; no other file is touched.
     void commit();
     const std::filesystem::path &folder() const { return folder_; }
 
@@ -51,6 +57,10 @@ private:
     bool madeFolder_ = false;
     bool committed_ = false;
 };
+
+// Two outputs on one path, after resolving folders and links, or an output that is
+// one of --frames' files: a UsageError. Empty paths are outputs turned off.
+void checkOutputsApart(const std::string &animation, const std::string &sheet, const std::string &framesFolder);
 
 // PNG bytes of a frame of 0x00RRGGBB pixels.
 std::vector<uint8_t> framePng(const uint32_t *pixels, int32_t width, int32_t height);

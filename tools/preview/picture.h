@@ -22,9 +22,15 @@ struct Picture {
 // which sampling and block edges show. Sides from 1 to maxPictureSide.
 Picture makeTestCard(int32_t width, int32_t height);
 
+// Decoded 8-bit RGBA rows, top row first, as the host shows them: transparent parts over white.
+Picture pictureOverWhite(const std::vector<uint8_t> &rgba, int32_t width, int32_t height);
+
 // A PNG, JPEG, BMP, TGA or GIF (its first frame); transparent parts over white.
 // Throws RunFailure naming the file and what is wrong with it.
 Picture loadPicture(const std::string &path);
+
+// The picture in a window of the given size: scaled to cover it and centred.
+Picture fitPicture(const Picture &picture, int32_t width, int32_t height);
 
 }  // namespace preview
 

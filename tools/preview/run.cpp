@@ -1,83 +1,83 @@
 #include "run.h"
 
-#include <cstdlib>
-
 #include "errors.h"
 
 namespace preview {
 
+namespace tools = pixelate::tools;
+
 namespace {
 
-// A decimal field as the plug-in reads it: strtol's rules, clamped to 32 bits.
-int32_t readField(const char *text) {
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return int32_t(value);
+std::string lineOf(int32_t (*describe)(const tools::CommandReport &, char *, int32_t),
+                   const tools::CommandReport &report) {
+    std::string line(size_t(describe(report, nullptr, 0)), '\0');
+    describe(report, line.data(), int32_t(line.size() + 1));
+    return line;
 }
 
-// The field list: after the first "/" that follows the first "draw"; npos if none.
-size_t fieldsStart(const std::string &command) {
-    const size_t keyword = command.find("draw");
-    if (keyword == std::string::npos) return std::string::npos;
-    const size_t slash = command.find('/', keyword);
-    return slash == std::string::npos ? std::string::npos : slash + 1;
+std::string warningOf(const tools::CommandReport &report, const std::string &text, tools::Warning warning) {
+    std::string line(size_t(tools::describeWarning(report, text.c_str(), warning, nullptr, 0)), '\0');
+    tools::describeWarning(report, text.c_str(), warning, line.data(), int32_t(line.size() + 1));
+    return line;
 }
-
-int32_t stepToward(int32_t size, int32_t target) { return size > target ? size - 1 : size < target ? size + 1 : size; }
 
 }  // namespace
 
-BlockWalk blockWalkOf(const std::string &command) {
-    BlockWalk walk;
-    const size_t fields = fieldsStart(command);
-    if (fields == std::string::npos) return walk;
-    const std::string list = command.substr(fields);
-    walk.start = readField(list.c_str());
-    const size_t comma = list.find(',');
-    walk.end = comma == std::string::npos ? walk.start : readField(list.c_str() + comma + 1);
-    return walk;
+RunPlan planRun(const std::vector<std::string> &commands, int32_t windowWidth, int32_t windowHeight,
+                const RunSettings &settings) {
+    RunPlan plan;
+    int64_t frames = 0;
+    for (const std::string &text : commands) {
+        PlannedCommand command;
+        command.text = text;
+        command.report = tools::reportCommand(text.c_str(), windowWidth, windowHeight);
+        if (command.report.taken == 0)
+            throw RunFailure("Message did not take '" + text + "': " + lineOf(tools::describeRefusal, command.report));
+        const int64_t count = tools::framesOfCommand(command.report, settings.drawsPerTick, settings.heldFrames);
+        if (frames + count > settings.maxFrames)
+            throw RunFailure("the run has more than " + std::to_string(settings.maxFrames) + " frames: '" + text +
+                             "' alone draws " + std::to_string(count) + " (see --max-frames)");
+        command.firstFrame = int32_t(frames + 1);
+        command.frames = int32_t(count);
+        frames += count;
+        for (uint32_t bit = 1; bit <= tools::allWarnings; bit <<= 1)
+            if ((command.report.warnings & bit) != 0)
+                plan.warnings.push_back("'" + text + "': " + warningOf(command.report, text, tools::Warning(bit)));
+        plan.commands.push_back(std::move(command));
+    }
+    plan.frames = int32_t(frames);
+    return plan;
 }
 
-std::string refusalReason(const std::string &command) {
-    if (command.find("draw") == std::string::npos) return "it has no \"draw\"";
-    const size_t fields = fieldsStart(command);
-    if (fields == std::string::npos) return "no \"/\" follows \"draw\"";
-    size_t commas = 0;
-    for (size_t at = command.find(',', fields); at != std::string::npos; at = command.find(',', at + 1)) ++commas;
-    return "it has " + std::to_string(commas + 1) + " fields; a command has 1, 2 or 6";
-}
-
-int32_t runCommands(Host &host, const std::vector<std::string> &commands, const RunSettings &settings,
-                    const FrameSink &sink) {
+void runCommands(Host &host, const RunPlan &plan, const RunSettings &settings, const FrameSink &sink) {
     Frame frame;
-    auto draw = [&](int32_t count) {
-        for (int32_t i = 0; i < count; ++i) {
-            if (frame.number == settings.maxFrames)
-                throw RunFailure("the run went past " + std::to_string(settings.maxFrames) + " frames in '" +
-                                 commands[size_t(frame.command)] + "' (see --max-frames)");
-            ++frame.number;
-            frame.pixels = host.drawFrame();
-            sink(frame);
-        }
-    };
-    for (size_t c = 0; c < commands.size(); ++c) {
+    for (size_t c = 0; c < plan.commands.size(); ++c) {
+        const PlannedCommand &command = plan.commands[c];
+        auto draw = [&](int32_t count) {
+            for (int32_t i = 0; i < count; ++i) {
+                if (frame.number == command.firstFrame + command.frames - 1)
+                    throw RunFailure("the plug-in drew more frames for '" + command.text + "' than its command asks for");
+                ++frame.number;
+                frame.pixels = host.drawFrame();
+                sink(frame);
+            }
+        };
         frame.command = int32_t(c);
-        if (!host.message(commands[c]))
-            throw RunFailure("Message did not take '" + commands[c] + "': " + refusalReason(commands[c]));
-        const BlockWalk walk = blockWalkOf(commands[c]);
-        frame.blockSize = walk.start;
+        if (!host.message(command.text)) throw RunFailure("the plug-in did not take '" + command.text + "'");
         frame.held = false;
         // A host draws on after a command; the first frame comes before the first tick.
+        int64_t step = 0;
+        frame.blockSize = tools::blockSizeAtStep(command.report, step);
         draw(settings.drawsPerTick);
         while (host.tick()) {
-            frame.blockSize = stepToward(frame.blockSize, walk.end);
+            frame.blockSize = tools::blockSizeAtStep(command.report, ++step);
             draw(settings.drawsPerTick);
         }
         frame.held = true;
         draw(settings.heldFrames);
+        if (frame.number != command.firstFrame + command.frames - 1)
+            throw RunFailure("the plug-in ended '" + command.text + "' before its command's end");
     }
-    return frame.number;
 }
 
 }  // namespace preview

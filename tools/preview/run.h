@@ -1,5 +1,6 @@
 // A run: the commands passed to the plug-in one after another, each animated to
-// its end, the frames handed on as they are drawn.
+// its end, the frames handed on as they are drawn. What each command does is
+// known before the first frame, from the library's own reader.
 #ifndef PIXELATE_PREVIEW_RUN_H
 #define PIXELATE_PREVIEW_RUN_H
 
@@ -8,25 +9,35 @@
 #include <string>
 #include <vector>
 
+#include "command_report.h"
 #include "host.h"
 
 namespace preview {
 
-// The start and end block sizes a command asks for, read as the plug-in reads them.
-struct BlockWalk {
-    int32_t start = 0;
-    int32_t end = 0;
-};
-BlockWalk blockWalkOf(const std::string &command);
-
-// Why the plug-in refuses a text, for the error message.
-std::string refusalReason(const std::string &command);
-
 struct RunSettings {
     int32_t drawsPerTick = 1;  // frames drawn per Timer tick
     int32_t heldFrames = 2;    // frames drawn after each animation ended
-    int32_t maxFrames = 1000;  // a run past this many frames fails
+    int32_t maxFrames = 1000;  // a run of more frames fails before it starts
 };
+
+struct PlannedCommand {
+    std::string text;
+    pixelate::tools::CommandReport report;
+    int32_t firstFrame = 0;  // the number of its first frame, from 1
+    int32_t frames = 0;
+};
+
+struct RunPlan {
+    std::vector<PlannedCommand> commands;
+    int32_t frames = 0;
+    std::vector<std::string> warnings;  // one line each, naming the command
+};
+
+// What each command does in a window of the given size, and how many frames the
+// run draws. Throws RunFailure when Message would refuse a command or the run
+// has more than maxFrames frames.
+RunPlan planRun(const std::vector<std::string> &commands, int32_t windowWidth, int32_t windowHeight,
+                const RunSettings &settings);
 
 struct Frame {
     int32_t number = 0;     // from 1, over the whole run
@@ -40,10 +51,8 @@ using FrameSink = std::function<void(const Frame &)>;
 
 // Per command: Message, a frame before the first tick, then per tick one Timer
 // and drawsPerTick frames until Timer answers 0, then the held frames. Throws
-// RunFailure when Message refuses a command or a run passes maxFrames.
-// Returns the number of frames.
-int32_t runCommands(Host &host, const std::vector<std::string> &commands, const RunSettings &settings,
-                    const FrameSink &sink);
+// RunFailure when the plug-in does not do what the plan says.
+void runCommands(Host &host, const RunPlan &plan, const RunSettings &settings, const FrameSink &sink);
 
 }  // namespace preview
 

@@ -81,4 +81,10 @@ std::vector<GlyphBox> shapeText(const std::string &text, int x, int y) {
     return boxes;
 }
 
+int textWidth(const std::string &text) {
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    return stb_easy_font_width(buffer.data());
+}
+
 }  // namespace preview

@@ -30,6 +30,8 @@ struct GlyphBox {
 };
 // The rectangles that draw text in a small bitmap font with its top-left at (x, y).
 std::vector<GlyphBox> shapeText(const std::string &text, int x, int y);
+// The width of text in that font.
+int textWidth(const std::string &text);
 
 }  // namespace preview
 

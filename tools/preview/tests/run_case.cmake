@@ -2,10 +2,13 @@
 # cmake -DPROGRAM=<exe> [-DEMULATOR=<runner>] -DFOLDER=<work folder>
 #       -DARGS=<a|b|...[||a|b|... for further runs]> [-DCOPY=<file|...>] -DSTATUS=<n>
 #       [-DSTDOUT=<regex>] [-DSTDERR=<regex>] [-DFILES=<file|...>] [-DABSENT=<file|...>]
-#       [-DSAME=<a=b|...>] [-DDIFFER=<a=b|...>] [-DSIGNATURE=<file=hex regex|...>] -P run_case.cmake
+#       [-DSAME=<a=b|...>] [-DDIFFER=<a=b|...>] [-DSIGNATURE=<file=hex regex|...>] [-DKEPT=<file|...>]
+#       [-DMAKE=<file|...>] -P run_case.cmake
+# MAKE files are made before the first run, each holding its own name, as an earlier run's output.
 # Every run must end with STATUS; the output checks apply to the last run. A run
 # that fails must print one line on standard error and leave the folder as it
-# found it: no output under its final name, no temporary file either.
+# found it, every file with the same bytes: no output under its final name, no
+# temporary file either. KEPT files must hold after the runs what they held before.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "||" ";" runs "${ARGS}")
 foreach(pattern STDOUT STDERR)
@@ -13,7 +16,7 @@ foreach(pattern STDOUT STDERR)
         string(REPLACE "<semicolon>" ";" ${pattern} "${${pattern}}")
     endif()
 endforeach()
-foreach(list COPY FILES ABSENT SAME DIFFER SIGNATURE)
+foreach(list COPY MAKE FILES ABSENT SAME DIFFER SIGNATURE KEPT)
     string(REPLACE "|" ";" ${list} "${${list}}")
 endforeach()
 
@@ -22,7 +25,28 @@ file(MAKE_DIRECTORY "${FOLDER}")
 foreach(file IN LISTS COPY)
     file(COPY "${file}" DESTINATION "${FOLDER}")
 endforeach()
-file(GLOB_RECURSE before RELATIVE "${FOLDER}" LIST_DIRECTORIES true "${FOLDER}/*")
+foreach(file IN LISTS MAKE)
+    file(WRITE "${FOLDER}/${file}" "${file}\n")
+endforeach()
+
+# Every path in the folder with a hash of its bytes.
+function(folder_contents result)
+    file(GLOB_RECURSE paths RELATIVE "${FOLDER}" LIST_DIRECTORIES true "${FOLDER}/*")
+    set(contents "")
+    foreach(path IN LISTS paths)
+        if(IS_DIRECTORY "${FOLDER}/${path}")
+            list(APPEND contents "${path}/")
+        else()
+            file(SHA256 "${FOLDER}/${path}" hash)
+            list(APPEND contents "${path}:${hash}")
+        endif()
+    endforeach()
+    set(${result} "${contents}" PARENT_SCOPE)
+endfunction()
+folder_contents(before)
+foreach(file IN LISTS KEPT)
+    file(SHA256 "${FOLDER}/${file}" kept_${file})
+endforeach()
 
 foreach(run IN LISTS runs)
     string(REPLACE "|" ";" arguments "${run}")
@@ -47,12 +71,21 @@ if(NOT STATUS EQUAL 0)
     if(NOT err MATCHES "^pixelate-preview: [^\n]+\n$")
         message(FATAL_ERROR "a failed run should print exactly one line on stderr\n${shown}")
     endif()
-    file(GLOB_RECURSE after RELATIVE "${FOLDER}" LIST_DIRECTORIES true "${FOLDER}/*")
+    folder_contents(after)
     if(NOT after STREQUAL before)
-        message(FATAL_ERROR "a failed run left files behind: ${after}\n${shown}")
+        message(FATAL_ERROR "a failed run changed the folder\nbefore: ${before}\nafter: ${after}\n${shown}")
     endif()
 endif()
 
+foreach(file IN LISTS KEPT)
+    if(NOT EXISTS "${FOLDER}/${file}")
+        message(FATAL_ERROR "${file} was removed\n${shown}")
+    endif()
+    file(SHA256 "${FOLDER}/${file}" hash)
+    if(NOT hash STREQUAL kept_${file})
+        message(FATAL_ERROR "${file} was changed\n${shown}")
+    endif()
+endforeach()
 foreach(file IN LISTS FILES)
     if(NOT EXISTS "${FOLDER}/${file}")
         message(FATAL_ERROR "${file} was not written\n${shown}")

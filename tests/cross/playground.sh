@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# pixelate-playground.html in Debian's chromium, headless, from disk: drags, typed
+# commands and stepped frames, each frame's canvas equal to pixelate-preview's
+# frames byte for byte. Builds the wasm preset and the Linux preview; run from anywhere.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+cd "$root"
+scripts/setup build preview playground
+
+cmake --preset wasm >/dev/null
+cmake --build --preset wasm
+[ -f build/linux/CMakeCache.txt ] || cmake --preset linux >/dev/null
+cmake --build --preset linux --target pixelate-preview
+
+# puppeteer-core only, as the lock file pins it; it drives /usr/bin/chromium and downloads no browser.
+playground=tools/playground
+stamp="$playground/node_modules/.package-lock.json"
+if [ ! -f "$stamp" ] || [ "$playground/package-lock.json" -nt "$stamp" ]; then
+    (cd "$playground" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+
+export PLAYGROUND_HTML="$root/build/wasm/pixelate-playground.html"
+export PIXELATE_PREVIEW="$root/build/linux/bin/pixelate-preview"
+export PLAYGROUND_WORK="$root/build/cross-playground"
+node --test --test-reporter=spec "$playground/tests/playground.test.mjs"

@@ -1,0 +1,119 @@
+// The playground's speed, for docs/performance.md: Draw of a 1920 x 1080 frame in the
+// WebAssembly module (under Node, the engine of the browser) against the native Draw of
+// the same frame measured in the same run, and the page's playback rate in chromium.
+// Usage: node bench.mjs NATIVE_JSON MODULE PAGE; prints a Markdown section.
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { performance } from 'node:perf_hooks';
+
+import puppeteer from 'puppeteer-core';
+
+const [nativeJson, modulePath, page] = process.argv.slice(2);
+const blocks = [2, 4, 16, 64];
+const repetitions = Number(process.env.PIXELATE_BENCH_REPETITIONS ?? 21);
+
+const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
+
+// Native medians of real time per Draw, in ms, by block size, from Google Benchmark's JSON.
+function nativeMedians() {
+  const runs = JSON.parse(readFileSync(nativeJson, 'utf8')).benchmarks;
+  const scale = { ns: 1e-6, us: 1e-3, ms: 1 };
+  const out = {};
+  for (const block of blocks) {
+    const run = runs.find((r) => r.run_name === `draw/1920x1080 block ${block}` && r.aggregate_name === 'median');
+    out[block] = run ? run.real_time * scale[run.time_unit] : NaN;
+  }
+  return out;
+}
+
+function instantiate() {
+  const module = new WebAssembly.Module(readFileSync(modulePath));
+  const imports = {};
+  for (const i of WebAssembly.Module.imports(module)) (imports[i.module] ??= {})[i.name] = () => 52;
+  const exports = new WebAssembly.Instance(module, imports).exports;
+  exports._initialize();
+  return exports;
+}
+
+// Median ms per Draw: the page's host (test card, 1920 x 1080) and the plug-in's entry points.
+function wasmMedians() {
+  const x = instantiate();
+  if (!x.playgroundOpenWindow(1920, 1080) || x.Initialize() !== 1) throw new Error('the module did not start');
+  const out = {};
+  for (const block of blocks) {
+    const text = new TextEncoder().encode(`draw/${block}`);
+    const pointer = x.playgroundInput(text.length);
+    new Uint8Array(x.memory.buffer).set(text, pointer);
+    if (x.Message(pointer) !== 1) throw new Error('Message refused the command');
+    for (let n = 0; n < 3; n++) x.Draw();
+    const times = [];
+    for (let r = 0; r < repetitions; r++) {
+      let count = 0;
+      const start = performance.now();
+      while (performance.now() - start < 50) {
+        x.Draw();
+        count++;
+      }
+      times.push((performance.now() - start) / count);
+    }
+    out[block] = median(times);
+  }
+  return out;
+}
+
+// Median ms per frame the page shows while stepping through draw/64,1 at 1920 x 1080:
+// Message and Timer, the repaint, Draw, the RGBA copy and putImageData.
+async function pageFrameMs() {
+  const browser = await puppeteer.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    userDataDir: path.join(path.dirname(nativeJson), 'chromium-profile'),
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+  try {
+    const tab = await browser.newPage();
+    await tab.goto(`file://${path.resolve(page)}`);
+    return await tab.evaluate(() => {
+      document.getElementById('window-width').value = 1920;
+      document.getElementById('window-height').value = 1080;
+      document.getElementById('window-apply').click();
+      document.getElementById('commands').value = 'draw/64,1';
+      document.getElementById('commands').dispatchEvent(new Event('input'));
+      const times = [];
+      for (let r = 0; r < 11; r++) {
+        showFrame(0);
+        const start = performance.now();
+        for (let i = 0; i < 20; i++) step(1);
+        times.push((performance.now() - start) / 20);
+      }
+      return times.sort((a, b) => a - b)[5];
+    });
+  } finally {
+    await browser.close();
+  }
+}
+
+const native = nativeMedians();
+const wasm = wasmMedians();
+const frameMs = await pageFrameMs();
+const fixed = (v, digits) => (Number.isFinite(v) ? v.toFixed(digits) : 'n/a');
+const rows = blocks.map((b) => `| draw/${b} | ${fixed(native[b], 2)} | ${fixed(wasm[b], 2)} | ${fixed(wasm[b] / native[b], 2)} | ${
+  wasm[b] / native[b] <= 3 ? 'yes' : 'no'} |`);
+console.log(`
+## Browser playground: Draw in WebAssembly
+
+\`Draw\` of a whole 1920 × 1080 frame in \`pixelate-playground.html\`'s module (the plug-in and
+the stand-in compiled by clang-14 for wasm32, run by Node ${process.versions.node}, V8
+${process.versions.v8}, the engine of the browser) against the native \`Draw\` of
+\`libpixelate.so\` (the \`bench\` preset's \`pixelate_bench\`), both measured in this run; medians
+of ${repetitions} repetitions of wall time. The goal: WebAssembly within 3 × native.
+
+| command | native ms | wasm ms | wasm ÷ native | within 3 × |
+|---|---|---|---|---|
+${rows.join('\n')}
+
+The page in headless chromium (software rendering, no GPU) shows a frame of \`draw/64,1\` at
+1920 × 1080 (Message and Timer, the repaint, \`Draw\`, the copy to RGBA and \`putImageData\`)
+in ${fixed(frameMs, 1)} ms: up to ${Math.floor(1000 / frameMs)} frames per second, against the 60 of playback at the
+highest tick rate.`);

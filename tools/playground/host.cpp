@@ -1,0 +1,287 @@
+// The playground's host side, compiled into the module with the plug-in: the two
+// callbacks the plug-in looks up, the window's frame surface and the picture the
+// page shows in it. The page drives it through the exports below and calls the
+// plug-in's four entry points itself.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "command_report.h"
+#include "exports.h"
+#include "picture.h"
+#include "pixelate.h"
+#include "third_party.h"
+
+#define PLAYGROUND_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+namespace {
+
+// The largest file the page hands over: a 4096 x 4096 picture stored without compression fits.
+constexpr uint32_t maxFileBytes = 256u << 20;
+
+// The window: a 32-bit top-down DIB section selected into a memory DC, as the preview's.
+struct Window {
+    int32_t width = 0;
+    int32_t height = 0;
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    uint32_t *pixels = nullptr;
+};
+
+Window window;
+preview::Picture picture = preview::makeTestCard(640, 480);
+bool pictureIsCard = true;
+std::vector<uint32_t> painted;  // the picture as the window shows it before Draw
+std::vector<uint8_t> input;     // bytes the page writes: a file or a text
+std::vector<uint8_t> output;    // bytes the page reads: a frame as RGBA or PNG
+std::string problem;            // why the last call failed, for the page to show
+
+void closeWindow(Window &w) {
+    if (w.dc != nullptr) DeleteDC(w.dc);
+    if (w.bitmap != nullptr) DeleteObject(w.bitmap);
+    w = Window{};
+}
+
+// A new window's frame surface; its dc is null if it cannot be made.
+Window makeWindow(int32_t width, int32_t height) {
+    BITMAPINFO info;
+    std::memset(&info, 0, sizeof info);
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void *bits = nullptr;
+    Window w;
+    w.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    w.dc = CreateCompatibleDC(nullptr);
+    if (w.bitmap == nullptr || w.dc == nullptr || SelectObject(w.dc, w.bitmap) == nullptr) {
+        closeWindow(w);
+        return w;
+    }
+    w.width = width;
+    w.height = height;
+    w.pixels = static_cast<uint32_t *>(bits);
+    return w;
+}
+
+bool validSide(int32_t side) { return side >= 1 && side <= preview::maxPictureSide; }
+
+std::string sizeText(int32_t width, int32_t height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+// A line that a describe function writes snprintf-style.
+template <typename Describe>
+std::string lineOf(Describe describe, const pixelate::tools::CommandReport &report) {
+    std::string line(size_t(describe(report, nullptr, 0)), '\0');
+    describe(report, line.data(), int32_t(line.size() + 1));
+    return line;
+}
+
+// A JSON string; bytes from 0x80 pass through, as the page reads UTF-8.
+std::string jsonString(const std::string &text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(static_cast<unsigned char>(c)));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+// The plug-in looks these two up by name in the executable, at Initialize.
+extern "C" void PIXELATE_CALL ZelkGetWindowSize(int32_t *width, int32_t *height) {
+    *width = window.width;
+    *height = window.height;
+}
+
+extern "C" HDC PIXELATE_CALL ZelkGetSrcDC(void) { return window.dc; }
+
+const playground::ExportedName playground::executableExports[] = {
+    {"ZelkGetWindowSize", reinterpret_cast<FARPROC>(&ZelkGetWindowSize)},
+    {"ZelkGetSrcDC", reinterpret_cast<FARPROC>(&ZelkGetSrcDC)},
+    {nullptr, nullptr},
+};
+
+// A buffer of size bytes for the page to fill with a file or a zero-terminated text;
+// null (and a problem) when larger than any picture file needs.
+PLAYGROUND_EXPORT(playgroundInput) uint8_t *playgroundInput(uint32_t size) {
+    if (size > maxFileBytes) {
+        problem = "the file is " + std::to_string(size >> 20) + " MiB: the largest is " +
+                  std::to_string(maxFileBytes >> 20) + " MiB";
+        return nullptr;
+    }
+    input.assign(size_t(size) + 1, 0);
+    return input.data();
+}
+
+// The picture from the first size bytes of the input. On failure returns 0 and
+// keeps the picture it had; playgroundProblem says why.
+PLAYGROUND_EXPORT(playgroundLoadPicture) int32_t playgroundLoadPicture(uint32_t size) {
+    if (size == 0 || size >= input.size()) {
+        problem = "the file is empty";
+        return 0;
+    }
+    const std::vector<uint8_t> file(input.begin(), input.begin() + size);
+    int width = 0;
+    int height = 0;
+    if (!preview::readPictureSize(file, width, height)) {
+        problem = "not a PNG, JPEG, BMP, TGA or GIF file";
+        return 0;
+    }
+    if (width > preview::maxPictureSide || height > preview::maxPictureSide) {
+        const int32_t side = preview::maxPictureSide;
+        problem = "the picture is " + sizeText(width, height) + ": the largest is " + sizeText(side, side);
+        return 0;
+    }
+    std::vector<uint8_t> rgba;
+    std::string reason;
+    if (!preview::decodePicture(file, width, height, rgba, reason)) {
+        problem = "cannot decode the picture: " + reason;
+        return 0;
+    }
+    picture = preview::pictureOverWhite(rgba, width, height);
+    pictureIsCard = false;
+    return 1;
+}
+
+// The built-in test card, painted at the window's size whenever it opens.
+PLAYGROUND_EXPORT(playgroundUseTestCard) void playgroundUseTestCard(void) {
+    pictureIsCard = true;
+    picture = preview::Picture{};
+}
+
+PLAYGROUND_EXPORT(playgroundPictureWidth) int32_t playgroundPictureWidth(void) { return picture.width; }
+PLAYGROUND_EXPORT(playgroundPictureHeight) int32_t playgroundPictureHeight(void) { return picture.height; }
+
+// A window of width x height: a new frame surface showing the picture, the test card
+// painted at that size, or a picture of another size scaled to cover it and centred.
+// The page calls Initialize after it. Returns 0 and keeps the old window if a side is
+// not from 1 to 4096 or the surface cannot be made.
+PLAYGROUND_EXPORT(playgroundOpenWindow) int32_t playgroundOpenWindow(int32_t width, int32_t height) {
+    if (!validSide(width) || !validSide(height)) {
+        const int32_t side = preview::maxPictureSide;
+        problem = "each side of the window must be from 1 to " + std::to_string(side);
+        return 0;
+    }
+    // The old surface stays until the new one is made: the plug-in draws into it until
+    // the page's next Initialize.
+    Window opened = makeWindow(width, height);
+    if (opened.dc == nullptr) {
+        problem = "cannot make a " + sizeText(width, height) + " frame surface";
+        return 0;
+    }
+    closeWindow(window);
+    window = opened;
+    if (pictureIsCard && (picture.width != width || picture.height != height))
+        picture = preview::makeTestCard(width, height);
+    painted = picture.width == width && picture.height == height ? picture.pixels
+                                                                 : preview::fitPicture(picture, width, height).pixels;
+    return 1;
+}
+
+PLAYGROUND_EXPORT(playgroundWindowWidth) int32_t playgroundWindowWidth(void) { return window.width; }
+PLAYGROUND_EXPORT(playgroundWindowHeight) int32_t playgroundWindowHeight(void) { return window.height; }
+
+// Paints the picture afresh, as a host repaints its window before the effect draws.
+PLAYGROUND_EXPORT(playgroundPaint) void playgroundPaint(void) {
+    if (window.pixels == nullptr) return;
+    GdiFlush();
+    std::memcpy(window.pixels, painted.data(), painted.size() * sizeof(uint32_t));
+}
+
+// The frame surface as RGBA rows for a canvas, in the output buffer.
+PLAYGROUND_EXPORT(playgroundFrameRgba) uint8_t *playgroundFrameRgba(void) {
+    GdiFlush();
+    const size_t count = size_t(window.width) * size_t(window.height);
+    output.resize(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = window.pixels[i];
+        output[i * 4 + 0] = uint8_t(p >> 16);
+        output[i * 4 + 1] = uint8_t(p >> 8);
+        output[i * 4 + 2] = uint8_t(p);
+        output[i * 4 + 3] = 255;
+    }
+    return output.data();
+}
+
+// The frame surface as a PNG file, the bytes pixelate-preview writes for the same frame.
+PLAYGROUND_EXPORT(playgroundFramePng) uint8_t *playgroundFramePng(void) {
+    GdiFlush();
+    const size_t count = size_t(window.width) * size_t(window.height);
+    std::vector<uint8_t> rgb(count * 3);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = window.pixels[i];
+        rgb[i * 3 + 0] = uint8_t(p >> 16);
+        rgb[i * 3 + 1] = uint8_t(p >> 8);
+        rgb[i * 3 + 2] = uint8_t(p);
+    }
+    output = preview::encodePng(rgb.data(), window.width, window.height);
+    return output.data();
+}
+
+// What Message makes of the zero-terminated text in the input, in the current window,
+// as JSON in the output: whether it is taken and why not, the block sizes, the region
+// as set and as visible, the frames it draws and the warnings, one line each.
+PLAYGROUND_EXPORT(playgroundReport) uint8_t *playgroundReport(int32_t heldFrames) {
+    using namespace pixelate::tools;
+    const char *text = input.empty() ? "" : reinterpret_cast<const char *>(input.data());
+    const CommandReport report = reportCommand(text, window.width, window.height);
+    std::string json = "{\"taken\":" + std::to_string(report.taken);
+    auto number = [&json](const char *name, int64_t value) {
+        json += std::string(",\"") + name + "\":" + std::to_string(value);
+    };
+    number("start", report.startBlockSize);
+    number("end", report.endBlockSize);
+    number("left", report.regionLeft);
+    number("top", report.regionTop);
+    number("width", report.regionWidth);
+    number("height", report.regionHeight);
+    number("visibleLeft", report.visibleLeft);
+    number("visibleTop", report.visibleTop);
+    number("visibleWidth", report.visibleWidth);
+    number("visibleHeight", report.visibleHeight);
+    number("walkFrames", report.walkSteps);
+    number("frames", framesOfCommand(report, 1, heldFrames));
+    json += ",\"refusal\":" + jsonString(lineOf(describeRefusal, report));
+    json += ",\"warnings\":[";
+    for (uint32_t bit = 1; bit <= allWarnings; bit <<= 1) {
+        if ((report.warnings & bit) == 0) continue;
+        const std::string line = lineOf([&](const CommandReport &r, char *out, int32_t size) {
+            return describeWarning(r, text, Warning(bit), out, size);
+        }, report);
+        json += (json.back() == '[' ? "" : ",") + jsonString(line);
+    }
+    json += "]}";
+    output.assign(json.begin(), json.end());
+    output.push_back(0);
+    return output.data();
+}
+
+// The block size of a walk from start to end after step ticks, as Timer steps it.
+PLAYGROUND_EXPORT(playgroundBlockSizeAtStep) int32_t playgroundBlockSizeAtStep(int32_t start, int32_t end,
+                                                                               double step) {
+    pixelate::tools::CommandReport report;
+    std::memset(&report, 0, sizeof report);
+    report.startBlockSize = start;
+    report.endBlockSize = end;
+    report.walkSteps = (start > end ? int64_t{start} - end : int64_t{end} - start) + 1;
+    return pixelate::tools::blockSizeAtStep(report, int64_t(step));
+}
+
+PLAYGROUND_EXPORT(playgroundOutputSize) uint32_t playgroundOutputSize(void) { return uint32_t(output.size()); }
+
+PLAYGROUND_EXPORT(playgroundProblem) const char *playgroundProblem(void) { return problem.c_str(); }

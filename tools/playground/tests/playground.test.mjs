@@ -1,0 +1,362 @@
+// pixelate-playground.html in Debian's chromium, headless, opened from disk and driven
+// with real mouse and key events: every frame's canvas pixels must equal, byte for
+// byte, the frames pixelate-preview writes for the same picture, size and commands.
+// Environment: PLAYGROUND_HTML, PIXELATE_PREVIEW (the Linux build's program) and
+// PLAYGROUND_WORK (a scratch folder, emptied first).
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import puppeteer from 'puppeteer-core';
+
+import { decode, encodeRgba } from './png.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const html = process.env.PLAYGROUND_HTML;
+const preview = process.env.PIXELATE_PREVIEW;
+const work = process.env.PLAYGROUND_WORK;
+const fixtures = path.join(here, '../../preview/tests/fixtures');
+
+let browser;
+
+// A 320 x 180 "screenshot": gradients, stripes, a ring and a half-transparent band,
+// so that sampling, block edges and the alpha over white all show.
+function writeScreenshot(file) {
+  const width = 320;
+  const height = 180;
+  const rgba = new Uint8Array(width * height * 4);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const i = (y * width + x) * 4;
+      const ring = Math.abs(Math.hypot(x - 220, y - 90) - 50) < 4;
+      const stripe = ((x + 2 * y) >> 2) % 3 === 0;
+      rgba[i] = ring ? 250 : (x * 255 / (width - 1)) | 0;
+      rgba[i + 1] = ring ? 200 : stripe ? 30 : (y * 255 / (height - 1)) | 0;
+      rgba[i + 2] = ring ? 0 : 255 - ((y * 200 / (height - 1)) | 0);
+      rgba[i + 3] = y >= 140 && y < 160 ? 128 : 255;
+    }
+  }
+  writeFileSync(file, encodeRgba(width, height, rgba));
+}
+
+before(async () => {
+  assert.ok(html && preview && work, 'PLAYGROUND_HTML, PIXELATE_PREVIEW and PLAYGROUND_WORK must be set');
+  rmSync(work, { recursive: true, force: true });
+  mkdirSync(work, { recursive: true });
+  writeScreenshot(path.join(work, 'screenshot.png'));
+  writeFileSync(path.join(work, 'empty.png'), '');
+  browser = await puppeteer.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    userDataDir: path.join(work, 'profile'),
+    defaultViewport: { width: 1280, height: 800 },
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+});
+
+async function openPage() {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(`file://${html}`);
+  await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+  page.errors = errors;
+  return page;
+}
+
+// The preview's frames for these arguments, decoded, in order.
+function previewFrames(name, args) {
+  const folder = path.join(work, name);
+  mkdirSync(folder, { recursive: true });
+  execFileSync(preview, ['--quiet', '--animation', 'none', '--sheet', 'none', '--frames', 'frames', ...args],
+    { cwd: folder, stdio: ['ignore', 'ignore', 'inherit'] });
+  const frames = path.join(folder, 'frames');
+  return readdirSync(frames).sort().map((file) => decode(readFileSync(path.join(frames, file))));
+}
+
+async function canvasRgba(page) {
+  const base64 = await page.$eval('#frame', (canvas) => {
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+function assertSamePixels(actual, expected, what) {
+  assert.equal(actual.length, expected.rgba.length, `${what}: size`);
+  if (actual.equals(expected.rgba)) return;
+  let i = 0;
+  while (actual[i] === expected.rgba[i]) i++;
+  const pixel = i >> 2;
+  assert.fail(`${what}: first difference at (${pixel % expected.width}, ${Math.floor(pixel / expected.width)}): ` +
+    `${[...actual.subarray(pixel * 4, pixel * 4 + 4)]} against ${[...expected.rgba.subarray(pixel * 4, pixel * 4 + 4)]}`);
+}
+
+// Steps through every frame with the arrow key from the first, checking each.
+async function assertFramesMatch(page, expected) {
+  await page.click('header');
+  await page.keyboard.press('Home');
+  for (let i = 0; i < expected.length; i++) {
+    if (i > 0) await page.keyboard.press('ArrowRight');
+    const status = await page.$eval('#status', (e) => e.textContent);
+    assert.match(status, new RegExp(`^frame ${i + 1}/${expected.length} `), `status at frame ${i + 1}`);
+    assertSamePixels(await canvasRgba(page), expected[i], `frame ${i + 1} (${status})`);
+  }
+  // Back and forth: a frame reached by a jump is the same frame.
+  await page.keyboard.press('ArrowLeft');
+  assertSamePixels(await canvasRgba(page), expected[expected.length - 2], 'a frame stepped back to');
+}
+
+async function loadPicture(page, file) {
+  const input = await page.$('#file');
+  await input.uploadFile(file);
+  await page.waitForFunction((name) => document.getElementById('picture-info').textContent.includes(name) ||
+    document.getElementById('problem').textContent !== '', {}, path.basename(file));
+}
+
+async function replaceText(page, selector, text) {
+  await page.click(selector, { clickCount: 3 });
+  await page.keyboard.down('Control');
+  await page.keyboard.press('a');
+  await page.keyboard.up('Control');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type(text);
+}
+
+// The client position of the middle of window pixel (x, y).
+async function pointAt(page, x, y) {
+  const box = await (await page.$('#frame')).boundingBox();
+  const width = await page.$eval('#frame', (c) => c.width);
+  const scale = box.width / width;
+  return { x: box.x + (x + 0.5) * scale, y: box.y + (y + 0.5) * scale, scale };
+}
+
+async function dragBy(page, from, dx, dy) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(from.x + dx, from.y + dy, { steps: 8 });
+  await page.mouse.up();
+}
+
+async function warnings(page) {
+  return page.$$eval('#report li', (items) => items.map((item) => ({
+    text: item.querySelector('code').textContent,
+    refused: item.querySelector('.refused')?.textContent ?? null,
+    warnings: [...item.querySelectorAll('.warning')].map((w) => w.textContent.replace(/^⚠ /, '')),
+  })));
+}
+
+test('a dragged and adjusted region builds the command, and its frames are the preview\'s', async () => {
+  const page = await openPage();
+  const screenshot = path.join(work, 'screenshot.png');
+  await loadPicture(page, screenshot);
+  assert.match(await page.$eval('#picture-info', (e) => e.textContent), /screenshot\.png, 320×180/);
+
+  const from = await pointAt(page, 100, 50);
+  const to = await pointAt(page, 219, 139);
+  await dragBy(page, from, to.x - from.x, to.y - from.y);
+  assert.equal(await page.$eval('#built', (e) => e.value), 'draw/16,1,100,50,219,139');
+
+  // The bottom-right handle, 20 pixels right and 10 down; then the whole box 5 left.
+  const handle = await (await page.$('.handle[data-edge=se]')).boundingBox();
+  await dragBy(page, { x: handle.x + handle.width / 2, y: handle.y + handle.height / 2 }, 20 * from.scale, 10 * from.scale);
+  assert.equal(await page.$eval('#built', (e) => e.value), 'draw/16,1,100,50,239,149');
+  const inside = await pointAt(page, 150, 100);
+  await dragBy(page, inside, -5 * from.scale, 0);
+  assert.equal(await page.$eval('#built', (e) => e.value), 'draw/16,1,95,50,234,149');
+  assert.equal(await page.$eval('#box-label', (e) => e.textContent), '95,50 – 234,149 (140×100)');
+
+  await replaceText(page, '#start-block', '9');
+  assert.equal(await page.$eval('#built', (e) => e.value), 'draw/9,1,95,50,234,149');
+  // Copied and pasted as a person would, into the commands.
+  await page.click('#copy');
+  assert.equal(await page.$eval('#copy', (e) => e.textContent), 'Copied');
+  await replaceText(page, '#commands', '');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('v');
+  await page.keyboard.up('Control');
+  assert.equal(await page.$eval('#commands', (e) => e.value), 'draw/9,1,95,50,234,149');
+
+  await assertFramesMatch(page, previewFrames('dragged', ['--picture', screenshot, 'draw/9,1,95,50,234,149']));
+  await page.click('header');
+  await page.keyboard.press('Home');
+  for (let i = 0; i < 4; i++) await page.keyboard.press('ArrowRight');
+  await page.screenshot({ path: path.join(work, 'playground.png') });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a typed sequence on the test card at a typed window size gives the preview\'s frames', async () => {
+  const page = await openPage();
+  await replaceText(page, '#window-width', '333');
+  await replaceText(page, '#window-height', '187');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.$eval('#picture-info', (e) => e.textContent), 'test card, 333×187');
+  const commands = ['draw/7,1', 'draw/5,9,10,20,200,150', 'draw/3,-1', 'draw/2,1,-40,-30,100,90'];
+  await replaceText(page, '#commands', commands.join('\n'));
+  await page.$eval('#held', (e) => { e.value = '1'; e.dispatchEvent(new Event('input')); });
+  const expected = previewFrames('sequence', ['--size', '333x187', '--hold', '1', ...commands]);
+  await assertFramesMatch(page, expected);
+
+  // Played from the first frame at 60 ticks a second, it stops on the last.
+  await replaceText(page, '#rate', '60');
+  await page.click('header');
+  await page.keyboard.press('Home');
+  await page.keyboard.press(' ');
+  await page.waitForFunction(() => document.getElementById('play').textContent === 'Play', { timeout: 10000 });
+  assert.match(await page.$eval('#status', (e) => e.textContent), new RegExp(`^frame ${expected.length}/${expected.length} `));
+  assertSamePixels(await canvasRgba(page), expected[expected.length - 1], 'the frame play stopped on');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a picture at another window size is scaled to cover it and centred, as the preview does', async (t) => {
+  const screenshot = path.join(work, 'screenshot.png');
+  const probe = spawnSync(preview, ['--quiet', '--animation', 'none', '--sheet', 'none', '--size', '200x200',
+    '--picture', screenshot, 'draw/1'], { cwd: work });
+  if (probe.status !== 0) {
+    t.skip('this pixelate-preview cannot combine --size with --picture');
+    return;
+  }
+  const page = await openPage();
+  await loadPicture(page, screenshot);
+  await replaceText(page, '#window-width', '200');
+  await replaceText(page, '#window-height', '200');
+  await page.click('#window-apply');
+  assert.match(await page.$eval('#picture-info', (e) => e.textContent), /scaled to cover the 200×200 window/);
+  await replaceText(page, '#commands', 'draw/6,2,10,10,150,120');
+  await assertFramesMatch(page, previewFrames('covered', ['--size', '200x200', '--picture', screenshot,
+    'draw/6,2,10,10,150,120']));
+  await page.close();
+});
+
+// What the preview says about commands on standard error: 'warning' or 'refusal' lines, by text.
+function previewSays(commands) {
+  const run = spawnSync(preview, ['--quiet', '--animation', 'none', '--sheet', 'none', ...commands],
+    { cwd: work, encoding: 'utf8' });
+  const lines = run.stderr.split('\n').filter((line) => line !== '');
+  return lines.map((line) => {
+    const warning = line.match(/^pixelate-preview: warning: '(.*?)': (.*)$/);
+    if (warning) return { kind: 'warning', text: warning[1], says: warning[2] };
+    const refusal = line.match(/^pixelate-preview: Message did not take '(.*?)': (.*)$/);
+    assert.ok(refusal, `an unexpected line from the preview: ${line}`);
+    return { kind: 'refusal', text: refusal[1], says: refusal[2] };
+  });
+}
+
+test('texts that do not do what they look like get the preview\'s warnings, refused ones its reason', async () => {
+  const page = await openPage();
+  const taken = ['draw/16;1', 'draw/4,1,5000,5000,5100,5100', 'draw/0,2', 'draw/700,1', 'draw/8px,1,0,0,99,99'];
+  const refused = ['draw/1,2,3', 'hello', 'draw 4'];
+  await replaceText(page, '#commands', [...taken, ...refused].join('\n'));
+  const shown = await warnings(page);
+
+  const expected = previewSays(taken);
+  assert.equal(expected.length, 5, 'the preview warns once about each taken text');
+  for (const text of taken) {
+    const item = shown.find((s) => s.text === text);
+    assert.equal(item.refused, null, text);
+    assert.deepEqual(item.warnings, expected.filter((e) => e.text === text).map((e) => e.says), text);
+  }
+  for (const text of refused) {
+    const [says] = previewSays([text]);
+    assert.equal(says.kind, 'refusal', text);
+    assert.equal(shown.find((s) => s.text === text).refused, ` — Message does not take it: ${says.says}. It is left out.`);
+  }
+  // The refused texts are left out of the run: walks of 1, 4, 3, 700 and 8 block sizes, 2 held frames each.
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 1\/726 /);
+  await page.close();
+});
+
+test('a file that is not a usable picture, or a window size out of range, changes nothing and says why', async () => {
+  const page = await openPage();
+  await loadPicture(page, path.join(fixtures, 'picture.png'));
+  const info = await page.$eval('#picture-info', (e) => e.textContent);
+  const before = await canvasRgba(page);
+  const cases = [
+    ['not-a-picture.txt', 'not a PNG, JPEG, BMP, TGA or GIF file'],
+    ['broken.png', 'cannot decode the picture'],
+    ['too-large.png', 'the picture is 5000x8: the largest is 4096x4096'],
+  ];
+  for (const [file, message] of cases) {
+    await loadPicture(page, path.join(fixtures, file));
+    const problem = await page.$eval('#problem', (e) => e.textContent);
+    assert.ok(problem.startsWith(`${file}: ${message}`), `${file}: ${problem}`);
+    assert.equal(await page.$eval('#picture-info', (e) => e.textContent), info, file);
+    assert.ok((await canvasRgba(page)).equals(before), `${file}: the frame changed`);
+    await page.$eval('#problem', (e) => { e.textContent = ''; });
+  }
+  await loadPicture(page, path.join(work, 'empty.png'));
+  assert.equal(await page.$eval('#problem', (e) => e.textContent), 'empty.png: the file is empty.');
+  for (const side of ['0', '4097', '12.5']) {
+    await replaceText(page, '#window-width', side);
+    await page.click('#window-apply');
+    assert.equal(await page.$eval('#problem', (e) => e.textContent),
+      'Each side of the window must be a whole number from 1 to 4096.', side);
+    assert.equal(await page.$eval('#frame', (c) => `${c.width}x${c.height}`), '16x8', side);
+  }
+  // Back to the test card, at the picture's window size.
+  await page.click('#card');
+  assert.equal(await page.$eval('#picture-info', (e) => e.textContent), 'test card, 16×8');
+  assertSamePixels(await canvasRgba(page), previewFrames('card', ['--size', '16x8', 'draw/16,1'])[0], 'the card');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// The files of a ZIP archive whose files are stored, as the page writes it: name to bytes.
+function unzipStored(archive) {
+  const files = new Map();
+  for (let at = 0; archive.readUInt32LE(at) === 0x04034b50;) {
+    assert.equal(archive.readUInt16LE(at + 8), 0, 'stored');
+    const size = archive.readUInt32LE(at + 18);
+    const nameLength = archive.readUInt16LE(at + 26);
+    const start = at + 30 + nameLength + archive.readUInt16LE(at + 28);
+    files.set(archive.toString('utf8', at + 30, at + 30 + nameLength), archive.subarray(start, start + size));
+    at = start + size;
+  }
+  return files;
+}
+
+async function downloaded(file) {
+  for (let i = 0; i < 200 && !existsSync(file); i++) await new Promise((resolve) => setTimeout(resolve, 50));
+  return readFileSync(file);
+}
+
+test('exported frames are the preview\'s PNG files, byte for byte; the sheet holds every frame', async () => {
+  const page = await openPage();
+  const downloads = path.join(work, 'downloads');
+  mkdirSync(downloads, { recursive: true });
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await replaceText(page, '#commands', 'draw/12,3');
+  await page.click('header');
+  await page.keyboard.press('ArrowRight');
+  previewFrames('export', ['draw/12,3']);
+  const reference = (name) => readFileSync(path.join(work, 'export', 'frames', name));
+
+  await page.click('#export-frame');
+  assert.ok((await downloaded(path.join(downloads, 'frame-0002.png'))).equals(reference('frame-0002.png')));
+
+  await page.click('#export-frames');
+  const files = unzipStored(await downloaded(path.join(downloads, 'frames.zip')));
+  const names = readdirSync(path.join(work, 'export', 'frames')).sort();
+  assert.deepEqual([...files.keys()], names);
+  for (const name of names) assert.ok(files.get(name).equals(reference(name)), name);
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 2\/12 /, 'the frame shown before');
+
+  await page.click('#export-sheet');
+  const sheet = decode(await downloaded(path.join(downloads, 'sheet.png')));
+  // 12 frames of 640 x 480 as 320-pixel thumbnails, 4 columns and 3 rows.
+  assert.deepEqual([sheet.width, sheet.height], [4 * (320 + 8) + 8, 3 * (240 + 18 + 8) + 8]);
+  await page.close();
+});

@@ -1,0 +1,161 @@
+// The contact sheet's layout, labels and thumbnails, on small runs.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "contact_sheet.h"
+#include "errors.h"
+#include "third_party.h"
+
+namespace preview {
+namespace {
+
+RunPlan planOf(const std::vector<std::string> &commands, int32_t width, int32_t height, int32_t held = 1) {
+    RunSettings settings;
+    settings.heldFrames = held;
+    settings.maxFrames = 9999;
+    return planRun(commands, width, height, settings);
+}
+
+// The sheet decoded to 0xRRGGBB pixels.
+struct Decoded {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    uint32_t at(int32_t x, int32_t y) const {
+        const uint8_t *p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+};
+
+// A sheet that writes into a vector.
+struct Written {
+    std::vector<uint8_t> png;
+    PngStream::Writer writer() {
+        return [this](const uint8_t *bytes, size_t size) { png.insert(png.end(), bytes, bytes + size); };
+    }
+};
+
+Decoded decode(ContactSheet &sheet, const Written &written) {
+    sheet.finish();
+    Decoded d;
+    std::string reason;
+    EXPECT_TRUE(decodePicture(written.png, d.width, d.height, d.rgba, reason)) << reason;
+    EXPECT_EQ(d.width, sheet.layout().width);
+    EXPECT_EQ(d.height, sheet.layout().height);
+    return d;
+}
+
+TEST(CellLabel, SaysTheBlockSizeDrawn) {
+    Frame frame;
+    frame.number = 38;
+    frame.blockSize = 12;
+    EXPECT_EQ(cellLabel(frame), "38: block 12");
+    frame.blockSize = 0;
+    EXPECT_EQ(cellLabel(frame), "38: block 0 (drawn as 1)");
+    frame.blockSize = 1;
+    frame.held = true;
+    EXPECT_EQ(cellLabel(frame), "38: block 1, held");
+}
+
+// Two commands of 4 and 3 frames: a header and rows per command, in one column count.
+TEST(SheetLayout, GroupsRowsByCommand) {
+    const RunPlan plan = planOf({"draw/3,1", "draw/2,1,2,2,5,5"}, 16, 8);
+    const SheetLayout layout = layOutSheet(plan, 16, 8, 320);
+    EXPECT_EQ(layout.thumbWidth, 16);
+    EXPECT_EQ(layout.thumbHeight, 8);
+    EXPECT_GE(layout.cellWidth, textWidth("7: block 1, held"));
+    ASSERT_EQ(layout.groupTops.size(), 2u);
+    const int32_t rows = (4 + layout.columns - 1) / layout.columns;
+    EXPECT_EQ(layout.groupTops[1], layout.groupTops[0] + layout.headerHeight + rows * (layout.cellHeight + 4));
+    EXPECT_EQ(layout.width, 4 + layout.columns * (layout.cellWidth + 4));
+}
+
+// A 1 x 1 window still gets cells wide enough for their labels.
+TEST(SheetLayout, TinyFramesKeepTheirLabels) {
+    const SheetLayout layout = layOutSheet(planOf({"draw/5,1"}, 1, 1), 1, 1, 320);
+    EXPECT_EQ(layout.thumbWidth, 1);
+    EXPECT_GE(layout.cellWidth, textWidth("0000: block 00"));
+}
+
+TEST(SheetLayout, ThumbnailsOf320AndALargerFontForLargeFrames) {
+    const SheetLayout layout = layOutSheet(planOf({"draw/200,1"}, 1920, 1080), 1920, 1080, 320);
+    EXPECT_EQ(layout.thumbWidth, 320);
+    EXPECT_EQ(layout.thumbHeight, 180);
+    EXPECT_EQ(layout.labelScale, 2);
+    EXPECT_GT(layout.headerScale, layout.labelScale);
+    EXPECT_LE(layout.width, maxSheetSide);
+    EXPECT_LE(layout.height, maxSheetSide);
+}
+
+// A long run shrinks the thumbnails to stay within the limits; at full size it is refused.
+TEST(SheetLayout, LongRunsShrinkOrAreRefusedAtFullSize) {
+    const RunPlan plan = planOf({"draw/9990,1"}, 1920, 1080);
+    const SheetLayout layout = layOutSheet(plan, 1920, 1080, 320);
+    EXPECT_LT(layout.thumbWidth, 320);
+    EXPECT_LE(int64_t{layout.width} * layout.height, maxSheetPixels);
+    EXPECT_THROW(layOutSheet(planOf({"draw/64,1"}, 1920, 1080), 1920, 1080, 0), RunFailure);
+}
+
+// 8-pixel blocks shrunk 4 times stay pure colours; 1-pixel lines average to grey.
+TEST(ContactSheet, BlocksStayCrispAndFineDetailAverages) {
+    const RunPlan plan = planOf({"draw/8", "draw/1"}, 64, 32, 0);
+    Written written;
+    ContactSheet sheet(plan, 64, 32, layOutSheet(plan, 64, 32, 16), written.writer());
+    const SheetLayout &layout = sheet.layout();
+    ASSERT_EQ(layout.thumbWidth, 16);
+    std::vector<uint32_t> blocks(64 * 32);
+    std::vector<uint32_t> lines(64 * 32);
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 64; ++x) {
+            blocks[size_t(y * 64 + x)] = ((x / 8 + y / 8) % 2) != 0 ? 0xff0000 : 0x0000ff;
+            lines[size_t(y * 64 + x)] = (x % 2) != 0 ? 0xffffff : 0x000000;
+        }
+    Frame frame;
+    frame.number = 1;
+    frame.blockSize = 8;
+    frame.pixels = blocks.data();
+    sheet.add(frame);
+    frame.number = 2;
+    frame.command = 1;
+    frame.blockSize = 1;
+    frame.pixels = lines.data();
+    sheet.add(frame);
+
+    const Decoded d = decode(sheet, written);
+    const int32_t top0 = layout.groupTops[0] + layout.headerHeight;
+    const int32_t top1 = layout.groupTops[1] + layout.headerHeight;
+    for (int32_t y = 0; y < layout.thumbHeight; ++y)
+        for (int32_t x = 0; x < layout.thumbWidth; ++x) {
+            const uint32_t block = d.at(4 + x, top0 + y);
+            EXPECT_TRUE(block == 0xff0000 || block == 0x0000ff) << x << "," << y << ": " << std::hex << block;
+            EXPECT_EQ(d.at(4 + x, top1 + y), 0x808080u) << x << "," << y;
+        }
+}
+
+// A region is outlined in the thumbnail; the frame's own pixels inside it are kept.
+TEST(ContactSheet, OutlinesTheRegion) {
+    const RunPlan plan = planOf({"draw/1,1,16,8,47,23"}, 64, 32, 0);
+    Written written;
+    ContactSheet sheet(plan, 64, 32, layOutSheet(plan, 64, 32, 64), written.writer());
+    std::vector<uint32_t> green(64 * 32, 0x00ff00);
+    Frame frame;
+    frame.number = 1;
+    frame.blockSize = 1;
+    frame.pixels = green.data();
+    sheet.add(frame);
+    const Decoded d = decode(sheet, written);
+    const int32_t top = sheet.layout().groupTops[0] + sheet.layout().headerHeight;
+    EXPECT_EQ(d.at(4 + 0, top + 0), 0x00ff00u);
+    const uint32_t corner = d.at(4 + 16, top + 8);
+    EXPECT_TRUE(corner == 0xffffff || corner == 0x000000) << std::hex << corner;
+    EXPECT_EQ(d.at(4 + 30, top + 15), 0x00ff00u);
+    bool headerWritten = false;
+    for (int32_t x = 0; x < d.width && !headerWritten; ++x)
+        for (int32_t y = 0; y < sheet.layout().headerHeight && !headerWritten; ++y) headerWritten = d.at(x, y) == 0xffffff;
+    EXPECT_TRUE(headerWritten);
+}
+
+}  // namespace
+}  // namespace preview
