@@ -402,7 +402,7 @@ TEST_F(HostTest, WindowDcBinds) {
     EXPECT_EQ(plugin.initialize(), 1);
     ReleaseDC(nullptr, screen);
 
-    HWND window = CreateWindowA("STATIC", "pixelate", WS_POPUP, 0, 0, 64, 16, nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowA("STATIC", "pixelate", WS_POPUP | WS_VISIBLE, 0, 0, 64, 16, nullptr, nullptr, nullptr, nullptr);
     if (window == nullptr) return;  // no display
     HDC dc = GetDC(window);
     ASSERT_NE(dc, nullptr);
