@@ -48,10 +48,11 @@ measure() {
     local status=0
     # shellcheck disable=SC2086
     (cd "$work" && /usr/bin/time -v "$program" --quiet --max-frames 9999 $2 >/dev/null 2>time.log) || status=$?
-    local kb seconds result
+    local kb seconds cpu result
     kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.log")
     seconds=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.log" |
         awk -F: '{ s = 0; for (i = 1; i <= NF; ++i) s = s * 60 + $i; printf "%.1f", s }')
+    cpu=$(awk -F': ' '/User time|System time/ { s += $2 } END { printf "%.1f", s }' "$work/time.log")
     if [ "$status" -eq 0 ]; then
         result="completes"
         local file size
@@ -63,15 +64,17 @@ measure() {
     else
         result="fails: $(grep -m1 '^pixelate-preview:' "$work/time.log" | sed 's/^pixelate-preview: //' | cut -c1-70)"
     fi
-    echo "$seconds" >"$work.seconds"
-    echo "$((kb / 1024)) MB | $seconds s | $result"
+    echo "$seconds $cpu" >"$work.seconds"
+    echo "$((kb / 1024)) MB | $seconds s ($cpu s CPU) | $result"
 }
 
 echo "## pixelate-preview: whole runs"
 echo
 echo "The runs a content author makes at a game's sizes, each with default outputs (animation and"
-echo "sheet) unless it says otherwise, on the test card at that size: peak resident memory and wall"
-echo "time from \`/usr/bin/time\`, one run each, Release builds side by side in the same run."
+echo "sheet) unless it says otherwise, on the test card at that size: peak resident memory, wall"
+echo "time and CPU time (user and system) from \`/usr/bin/time\`, one run each, Release builds side"
+echo "by side in the same run. The animation is encoded on a second thread, so on a busy machine"
+echo "wall time gains less than CPU time."
 echo
 header="| run |"
 rule="|---|"
@@ -92,12 +95,13 @@ for run in "${runs[@]}"; do
     done
     echo "$line"
     if [ "${#times[@]}" -eq 2 ] && [ -z "$ratio" ]; then
-        ratio=$(awk -v a="${times[0]}" -v b="${times[1]}" 'BEGIN { if (b > 0) printf "%.1f", a / b }')
+        ratio=$(echo "${times[0]} ${times[1]}" |
+            awk '{ if ($3 > 0 && $4 > 0) printf "%.1f times as fast as before in wall time, %.1f in CPU time", $1 / $3, $2 / $4 }')
         ratio_run="$run"
     fi
 done
 rm -rf "$work" "$work.seconds"
 if [ -n "$ratio" ]; then
     echo
-    echo "\`$ratio_run\` runs $ratio times as fast as before."
+    echo "\`$ratio_run\` runs $ratio."
 fi

@@ -44,7 +44,9 @@ fs::path resolved(const std::string &path) {
     std::error_code error;
     fs::path absolute = fs::absolute(path, error);
     fs::path canonical = fs::weakly_canonical(absolute, error);
-    return (error ? absolute : canonical).lexically_normal();
+    fs::path normal = (error ? absolute : canonical).lexically_normal();
+    // "out/" names the folder "out".
+    return normal.has_filename() ? normal : normal.parent_path();
 }
 
 [[noreturn]] void failWrite(const fs::path &path, const std::string &reason) {
