@@ -1,5 +1,6 @@
 #include "stretch.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace pixelate_win32 {
@@ -146,8 +147,9 @@ bool mirroredWithClippedSource(const Axis &a) {
     return a.srcFlip != a.dstFlip && clippedSource(a);
 }
 
+// Rows do not overlap: a negative stride runs them upward in memory from the top row.
 bool validSurface(const Surface &s) {
-    return s.pixels != nullptr && s.width > 0 && s.height > 0 && s.stride >= s.width;
+    return s.pixels != nullptr && s.width > 0 && s.height > 0 && (s.stride >= s.width || -int64_t{s.stride} >= s.width);
 }
 
 bool sameSurface(const Surface &a, const Surface &b) {
@@ -227,7 +229,8 @@ void visitInOrder(const Axis &a, bool spans, Visit &&visit) {
 // both rectangles wholly inside their surfaces, and COLORONCOLOR wherever an axis
 // shrinks (any mode when none does, as folding a one-pixel group changes nothing).
 // Every destination pixel is then written with the sample the index rules give, so
-// only the sampled source pixels are read and a row that repeats is copied whole.
+// only the sampled source pixels are read and rows that sample one source row are
+// written from it together.
 
 // floor((start + step * n) / den) for n = 0, 1, 2, ... with no division per step;
 // start >= 0, step >= 0, den > 0.
@@ -261,23 +264,59 @@ Scale scaleOf(int64_t srcLen, int64_t dstLen) {
     return dstLen == srcLen ? Scale::equal : dstLen < srcLen ? Scale::shrink : Scale::enlarge;
 }
 
+Steps enlargedSamples(int64_t s, int64_t d, int64_t from) { return stepsOf((2 * from + 1) * s - 1, 2 * s, 2 * d); }
+
 Steps rowSamples(int64_t s, int64_t d) {
     switch (scaleOf(s, d)) {
         case Scale::equal: return stepsOf(0, 1, 1);
         case Scale::shrink: return stepsOf(d, 2 * s, 2 * d);
         case Scale::enlarge: break;
     }
-    return stepsOf(s - 1, 2 * s, 2 * d);
+    return enlargedSamples(s, d, 0);
 }
 
-// Needs d > 1.
-Steps shrinkColumnSamples(int64_t s, int64_t d) { return stepsOf(2 * s - d, 2 * s, 2 * d); }
+// Columns from destination column from on; a shrink needs d > 1.
+Steps columnSamples(int64_t s, int64_t d, int64_t from) {
+    switch (scaleOf(s, d)) {
+        case Scale::equal: return stepsOf(from, 1, 1);
+        case Scale::shrink: return stepsOf(2 * s * (from + 1) - d, 2 * s, 2 * d);
+        case Scale::enlarge: break;
+    }
+    return enlargedSamples(s, d, from);
+}
 
-// Source column k's first destination column in an enlargement.
-Steps runStartsFrom(int64_t k, int64_t s, int64_t d) { return stepsOf(2 * d * k + s, 2 * d, 2 * s); }
+// Source pixel k's first destination pixel in an enlargement.
+int64_t runStart(int64_t k, int64_t s, int64_t d) { return (2 * d * k + s) / (2 * s); }
 
-// Four pixels in a vector register; loads and stores go through memcpy, so any
-// alignment will do. Passed by reference: by value, their ABI varies on 32-bit x86.
+// Calls visit(sourceRow, firstRow, rows) for every band of destination rows that sample
+// one source row. An enlargement goes bottom-up: a copy that wrote its destination
+// top-down just before (pixelate's shrink) left the last rows in the cache, and so do
+// these writes for the next copy that reads the top rows first.
+template <typename Visit>
+void forEachBand(int64_t s, int64_t d, Visit &&visit) {
+    if (scaleOf(s, d) == Scale::enlarge) {
+        for (int64_t k = s - 1; k >= 0; --k) {
+            const int64_t first = runStart(k, s, d);
+            visit(k, first, runStart(k + 1, s, d) - first);
+        }
+        return;
+    }
+    Steps k = rowSamples(s, d);
+    for (int64_t j = 0; j < d; ++j, advance(k)) visit(k.value, j, int64_t{1});
+}
+
+void copyRows(uint32_t *out, int64_t stride, int64_t rows, const uint32_t *in, int64_t columns) {
+    for (int64_t r = 0; r < rows; ++r, out += stride)
+        std::memcpy(out, in, static_cast<size_t>(columns) * sizeof(uint32_t));
+}
+
+// Any enlargement that is not by 2 or 4, and any row of the wide variants, is built
+// in pieces of this many columns.
+constexpr int64_t kPieceColumns = 2048;
+
+// The baseline: four pixels in a vector register, as every x86-64 (SSE2) and other
+// targets have them; loads and stores go through memcpy, so any alignment will do.
+// Passed by reference: by value, their ABI varies on 32-bit x86.
 typedef uint32_t Pixels4 __attribute__((vector_size(16)));
 
 void load4(Pixels4 &v, const uint32_t *p) { std::memcpy(&v, p, sizeof v); }
@@ -310,20 +349,15 @@ void writeQuadrupledRow(uint32_t *out, const uint32_t *in, int64_t d) {
     for (; i < d; ++i) out[i] = in[i / 4];
 }
 
-// Any other enlargement is built in pieces of this many columns on the stack, then
-// copied into every destination row that shows it. Store4 may run up to three pixels
-// past a run's end: the next run, or the slack after the piece, takes them.
-constexpr int64_t kPieceColumns = 2048;
+// Store4 may run up to three pixels past a run's end: the next run, or the slack after
+// the piece, takes them.
 constexpr int64_t kPieceSlack = 3;
 
 // Destination columns [first, end) of an enlargement of s source columns to d, into
 // out: runs of one colour, d / s or d / s + 1 columns long, in ascending order.
 void buildEnlargedPiece(uint32_t *out, const uint32_t *in, int64_t s, int64_t d, int64_t first, int64_t end) {
-    int64_t k = ((2 * first + 1) * s - 1) / (2 * d);
-    Steps start = runStartsFrom(k, s, d);
-    for (int64_t i = first; i < end; ++k) {
-        advance(start);
-        const int64_t runEnd = start.value < end ? start.value : end;
+    for (int64_t i = first, k = enlargedSamples(s, d, first).value; i < end; ++k) {
+        const int64_t runEnd = min64(runStart(k + 1, s, d), end);
         const Pixels4 v = {in[k], in[k], in[k], in[k]};
         for (int64_t n = i; n < runEnd; n += 4) store4(out + (n - first), v);
         i = runEnd;
@@ -372,17 +406,11 @@ void gatherShrunkRow(uint32_t *out, const uint32_t *in, int64_t s, int64_t d) {
         for (int64_t i = 0; i < d; ++i) out[i] = in[a * i + a - 1];
         return;
     }
-    Steps k = shrinkColumnSamples(s, d);
+    Steps k = columnSamples(s, d, 0);
     for (int64_t i = 0; i < d; ++i, advance(k)) out[i] = in[k.value];
 }
 
-void copyRows(uint32_t *out, int64_t stride, int64_t rows, const uint32_t *in, int64_t columns) {
-    for (int64_t r = 0; r < rows; ++r, out += stride)
-        std::memcpy(out, in, static_cast<size_t>(columns) * sizeof(uint32_t));
-}
-
-// Writes destination rows [0, rows) from one source row in: every row of a group of
-// rows that sample the same source row is the same.
+// Writes destination rows [0, rows) from one source row in: every row of a band is the same.
 void writeRowGroup(uint32_t *out, int64_t stride, int64_t rows, const uint32_t *in, int64_t s, int64_t d) {
     switch (scaleOf(s, d)) {
         case Scale::equal:
@@ -403,7 +431,7 @@ void writeRowGroup(uint32_t *out, int64_t stride, int64_t rows, const uint32_t *
             alignas(16) uint32_t storage[3 + kPieceColumns + kPieceSlack];
             uint32_t *piece = storage + (reinterpret_cast<uintptr_t>(out) / sizeof(uint32_t)) % 4;
             for (int64_t first = 0; first < d; first += kPieceColumns) {
-                const int64_t end = first + kPieceColumns < d ? first + kPieceColumns : d;
+                const int64_t end = min64(first + kPieceColumns, d);
                 buildEnlargedPiece(piece, in, s, d, first, end);
                 copyRows(out + first, stride, rows, piece, end - first);
             }
@@ -412,16 +440,176 @@ void writeRowGroup(uint32_t *out, int64_t stride, int64_t rows, const uint32_t *
     }
 }
 
+// Needs fastPathApplies and plan's verdict to draw.
+void copyFastBaseline(const Surface &dst, const Rect &d, const Surface &src, const Rect &s) {
+    const int64_t dstStride = dst.stride, srcStride = src.stride;
+    uint32_t *out = dst.pixels + d.y * dstStride + d.x;
+    const uint32_t *in = src.pixels + s.y * srcStride + s.x;
+    forEachBand(s.height, d.height, [&](int64_t row, int64_t first, int64_t rows) {
+        writeRowGroup(out + first * dstStride, dstStride, rows, in + row * srcStride, s.width, d.width);
+    });
+}
+
+// The AVX2 and AVX-512 variants: x86-64 builds by GCC, whose generic vectors shuffle by
+// lanes known only at run time, outside Windows, where GCC misaligns spilled AVX
+// registers on the stack. Everything else has the baseline alone.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(_WIN32)
+#define PIXELATE_WIN32_WIDE 1
+
+// The source column of each destination column of a piece, and how a chunk of N
+// destination columns reads them: from its first column's source on, vectors * N pixels,
+// one shuffle. A chunk that would read past the source surface's row, the piece's
+// ragged end and a shrink by more than about 4 (vectors = 0) go pixel by pixel.
+struct ColumnMap {
+    int32_t source[kPieceColumns];
+    int64_t columns;        // in the piece
+    int64_t vectorColumns;  // leading columns read by chunks
+    int32_t vectors;        // 1, 2, 4, or 0
+};
+
+template <int N>
+void mapColumns(ColumnMap &m, int64_t s, int64_t d, int64_t from, int64_t columns, int64_t available) {
+    if (d == 1) {
+        m.source[0] = static_cast<int32_t>(s - 2);
+    } else {
+        Steps k = columnSamples(s, d, from);
+        for (int64_t i = 0; i < columns; ++i, advance(k)) m.source[i] = static_cast<int32_t>(k.value);
+    }
+    m.columns = columns;
+    int64_t span = 0;
+    for (int64_t i = 0; i + N <= columns; i += N) span = max64(span, m.source[i + N - 1] - m.source[i] + 1);
+    m.vectors = span <= N ? 1 : span <= 2 * N ? 2 : span <= 4 * N ? 4 : 0;
+    int64_t v = 0;
+    while (m.vectors > 0 && v + N <= columns && m.source[v] + int64_t{m.vectors} * N <= available) v += N;
+    m.vectorColumns = v;
+}
+
+void mapPixels(uint32_t *out, const uint32_t *in, const ColumnMap &m, int64_t from) {
+    for (int64_t i = from; i < m.columns; ++i) out[i] = in[m.source[i]];
+}
+
+template <int N, int Vectors>
+void mapRow(uint32_t *out, const uint32_t *in, const ColumnMap &m) {
+    typedef uint32_t Pixels __attribute__((vector_size(4 * N)));
+    typedef int32_t Lanes __attribute__((vector_size(4 * N)));
+    int64_t i = 0;
+    for (; i < m.vectorColumns; i += N) {
+        const int32_t first = m.source[i];
+        Lanes lanes;
+        std::memcpy(&lanes, m.source + i, sizeof lanes);
+        lanes -= first;
+        Pixels v[Vectors];
+        std::memcpy(v, in + first, sizeof v);
+        Pixels picked;
+        if constexpr (Vectors == 1) {
+            picked = __builtin_shuffle(v[0], lanes);
+        } else if constexpr (Vectors == 2) {
+            picked = __builtin_shuffle(v[0], v[1], lanes);
+        } else {
+            // Lanes count modulo 2N in a shuffle of two vectors.
+            const Lanes low = lanes < 2 * N;
+            picked = low ? __builtin_shuffle(v[0], v[1], lanes) : __builtin_shuffle(v[2], v[3], lanes);
+        }
+        std::memcpy(out + i, &picked, sizeof picked);
+    }
+    mapPixels(out, in, m, i);
+}
+
+template <int N>
+void writeMappedRow(uint32_t *out, const uint32_t *in, const ColumnMap &m) {
+    switch (m.vectors) {
+        case 1: return mapRow<N, 1>(out, in, m);
+        case 2: return mapRow<N, 2>(out, in, m);
+        case 4: return mapRow<N, 4>(out, in, m);
+        default: return mapPixels(out, in, m, 0);
+    }
+}
+
+// Every row written from its source row through the map, piece by piece.
+template <int N>
+void copyFastWide(const Surface &dst, const Rect &d, const Surface &src, const Rect &s) {
+    const int64_t dstStride = dst.stride, srcStride = src.stride;
+    uint32_t *out = dst.pixels + d.y * dstStride + d.x;
+    const uint32_t *in = src.pixels + s.y * srcStride + s.x;
+    if (s.width == d.width) {
+        forEachBand(s.height, d.height, [&](int64_t row, int64_t first, int64_t rows) {
+            copyRows(out + first * dstStride, dstStride, rows, in + row * srcStride, d.width);
+        });
+        return;
+    }
+    ColumnMap m;
+    for (int64_t from = 0; from < d.width; from += kPieceColumns) {
+        mapColumns<N>(m, s.width, d.width, from, min64(d.width - from, kPieceColumns), int64_t{src.width} - s.x);
+        forEachBand(s.height, d.height, [&](int64_t row, int64_t first, int64_t rows) {
+            uint32_t *o = out + first * dstStride + from;
+            for (int64_t r = 0; r < rows; ++r, o += dstStride) writeMappedRow<N>(o, in + row * srcStride, m);
+        });
+    }
+}
+
+__attribute__((target("avx2"), flatten)) void copyFastAvx2(const Surface &dst, const Rect &d, const Surface &src,
+                                                           const Rect &s) {
+    copyFastWide<8>(dst, d, src, s);
+}
+
+__attribute__((target("avx512f"), flatten)) void copyFastAvx512(const Surface &dst, const Rect &d,
+                                                                const Surface &src, const Rect &s) {
+    copyFastWide<16>(dst, d, src, s);
+}
+#endif
+
+bool cpuRuns(StretchVariant v) {
+    switch (v) {
+        case StretchVariant::baseline: return true;
+#ifdef PIXELATE_WIN32_WIDE
+        case StretchVariant::avx2: return __builtin_cpu_init(), __builtin_cpu_supports("avx2");
+        case StretchVariant::avx512: return __builtin_cpu_init(), __builtin_cpu_supports("avx512f");
+#else
+        default: break;
+#endif
+    }
+    return false;
+}
+
+using CopyFast = void (*)(const Surface &dst, const Rect &d, const Surface &src, const Rect &s);
+
+CopyFast copyFastOf(StretchVariant v) {
+#ifdef PIXELATE_WIN32_WIDE
+    if (v == StretchVariant::avx2) return copyFastAvx2;
+    if (v == StretchVariant::avx512) return copyFastAvx512;
+#endif
+    (void)v;
+    return copyFastBaseline;
+}
+
+// The widest variant the CPU runs, or the one PIXELATE_WIN32_STRETCH names if it runs it.
+StretchVariant variantAtLoad() {
+    StretchVariant chosen = StretchVariant::baseline;
+    for (StretchVariant v : kStretchVariants)
+        if (cpuRuns(v)) chosen = v;
+#ifdef PIXELATE_WIN32_WIDE
+    const char *named = std::getenv("PIXELATE_WIN32_STRETCH");
+    for (StretchVariant v : kStretchVariants)
+        if (named != nullptr && std::strcmp(named, stretchVariantName(v)) == 0 && cpuRuns(v)) chosen = v;
+#endif
+    return chosen;
+}
+
+StretchVariant variantInUse = variantAtLoad();
+CopyFast copyFast = copyFastOf(variantInUse);
+
 bool insideSurface(const Surface &surface, const Rect &r) {
     return r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && int64_t{r.x} + r.width <= surface.width &&
            int64_t{r.y} + r.height <= surface.height;
 }
 
+// A surface's pixels lie in [first, end); its rows run upward in memory when the stride is negative.
 bool apart(const Surface &a, const Surface &b) {
-    const auto first = [](const Surface &s) { return reinterpret_cast<uintptr_t>(s.pixels); };
-    const auto end = [&](const Surface &s) {
-        return first(s) + (static_cast<uintptr_t>(s.height - 1) * static_cast<uintptr_t>(s.stride) +
-                           static_cast<uintptr_t>(s.width)) * sizeof(uint32_t);
+    const auto first = [](const Surface &s) {
+        return reinterpret_cast<uintptr_t>(s.pixels + min64(0, int64_t{s.height - 1} * s.stride));
+    };
+    const auto end = [](const Surface &s) {
+        return reinterpret_cast<uintptr_t>(s.pixels + max64(0, int64_t{s.height - 1} * s.stride) + s.width);
     };
     return end(a) <= first(b) || end(b) <= first(a);
 }
@@ -430,20 +618,6 @@ bool fastPathApplies(const Surface &dst, const Rect &d, const Surface &src, cons
     const bool shrinks = d.width < s.width || d.height < s.height;
     return validSurface(dst) && validSurface(src) && insideSurface(dst, d) && insideSurface(src, s) && apart(dst, src) &&
            (mode == kColorOnColor || (!shrinks && mode >= kBlackOnWhite && mode <= kWhiteOnBlack));
-}
-
-// Needs fastPathApplies and plan's verdict to draw.
-void copyFast(const Surface &dst, const Rect &d, const Surface &src, const Rect &s) {
-    const int64_t dstStride = dst.stride, srcStride = src.stride;
-    uint32_t *out = dst.pixels + d.y * dstStride + d.x;
-    const uint32_t *in = src.pixels + s.y * srcStride + s.x;
-    Steps k = rowSamples(s.height, d.height);
-    for (int64_t j = 0; j < d.height;) {
-        // The group of rows that sample source row k.
-        const int64_t row = k.value, first = j;
-        for (; j < d.height && k.value == row; ++j) advance(k);
-        writeRowGroup(out + first * dstStride, dstStride, j - first, in + row * srcStride, s.width, d.width);
-    }
 }
 
 }  // namespace
@@ -461,6 +635,26 @@ int32_t stretchCopy(Surface dst, Rect d, Surface src, Rect s, int32_t mode) {
     if (v != Verdict::draw) return v == Verdict::nothing ? 1 : 0;
     copyFast(dst, d, src, s);
     return 1;
+}
+
+const char *stretchVariantName(StretchVariant v) {
+    switch (v) {
+        case StretchVariant::baseline: return "baseline";
+        case StretchVariant::avx2: return "avx2";
+        case StretchVariant::avx512: return "avx512";
+    }
+    return "baseline";
+}
+
+bool stretchVariantRuns(StretchVariant v) { return cpuRuns(v); }
+
+StretchVariant stretchVariant() { return variantInUse; }
+
+bool useStretchVariant(StretchVariant v) {
+    if (!cpuRuns(v)) return false;
+    variantInUse = v;
+    copyFast = copyFastOf(v);
+    return true;
 }
 
 int32_t stretchCopyExact(Surface dst, Rect d, Surface src, Rect s, int32_t mode) {
