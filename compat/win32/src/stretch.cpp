@@ -285,8 +285,10 @@ Steps columnSamples(int64_t s, int64_t d, int64_t from) {
     return enlargedSamples(s, d, from);
 }
 
-// Source pixel k's first destination pixel in an enlargement.
-int64_t runStart(int64_t k, int64_t s, int64_t d) { return (2 * d * k + s) / (2 * s); }
+// The first destination pixel of source pixel k, k + 1, ... in an enlargement.
+Steps runStarts(int64_t k, int64_t s, int64_t d) { return stepsOf(2 * d * k + s, 2 * d, 2 * s); }
+
+int64_t runStart(int64_t k, int64_t s, int64_t d) { return runStarts(k, s, d).value; }
 
 // Calls visit(sourceRow, firstRow, rows) for every band of destination rows that sample
 // one source row. An enlargement goes bottom-up: a copy that wrote its destination
@@ -356,8 +358,10 @@ constexpr int64_t kPieceSlack = 3;
 // Destination columns [first, end) of an enlargement of s source columns to d, into
 // out: runs of one colour, d / s or d / s + 1 columns long, in ascending order.
 void buildEnlargedPiece(uint32_t *out, const uint32_t *in, int64_t s, int64_t d, int64_t first, int64_t end) {
-    for (int64_t i = first, k = enlargedSamples(s, d, first).value; i < end; ++k) {
-        const int64_t runEnd = min64(runStart(k + 1, s, d), end);
+    int64_t k = enlargedSamples(s, d, first).value;
+    Steps next = runStarts(k + 1, s, d);
+    for (int64_t i = first; i < end; ++k, advance(next)) {
+        const int64_t runEnd = min64(next.value, end);
         const Pixels4 v = {in[k], in[k], in[k], in[k]};
         for (int64_t n = i; n < runEnd; n += 4) store4(out + (n - first), v);
         i = runEnd;
@@ -458,13 +462,14 @@ void copyFastBaseline(const Surface &dst, const Rect &d, const Surface &src, con
 
 // The source column of each destination column of a piece, and how a chunk of N
 // destination columns reads them: from its first column's source on, vectors * N pixels,
-// one shuffle. A chunk that would read past the source surface's row, the piece's
-// ragged end and a shrink by more than about 4 (vectors = 0) go pixel by pixel.
+// one shuffle. Chunks that would read past the source surface's row, the ragged ends
+// of a row and a shrink by more than about 4 (vectors = 0) go pixel by pixel.
 struct ColumnMap {
     int32_t source[kPieceColumns];
-    int64_t columns;        // in the piece
-    int64_t vectorColumns;  // leading columns read by chunks
-    int32_t vectors;        // 1, 2, 4, or 0
+    int64_t columns;   // in the piece
+    int64_t readable;  // a chunk starting before this column reads inside the source row
+    int32_t vectors;   // 1, 2 or 4; 0 if more
+    int64_t step;      // source[i + N] - source[i] if the same for every i, else -1
 };
 
 template <int N>
@@ -477,42 +482,80 @@ void mapColumns(ColumnMap &m, int64_t s, int64_t d, int64_t from, int64_t column
     }
     m.columns = columns;
     int64_t span = 0;
-    for (int64_t i = 0; i + N <= columns; i += N) span = max64(span, m.source[i + N - 1] - m.source[i] + 1);
+    for (int64_t i = 0; i + N <= columns; ++i) span = max64(span, m.source[i + N - 1] - m.source[i] + 1);
     m.vectors = span <= N ? 1 : span <= 2 * N ? 2 : span <= 4 * N ? 4 : 0;
-    int64_t v = 0;
-    while (m.vectors > 0 && v + N <= columns && m.source[v] + int64_t{m.vectors} * N <= available) v += N;
-    m.vectorColumns = v;
+    int64_t r = 0;
+    while (m.vectors > 0 && r < columns && m.source[r] + int64_t{m.vectors} * N <= available) ++r;
+    m.readable = r;
+    m.step = columns > N ? m.source[N] - m.source[0] : -1;
+    for (int64_t i = 0; m.step >= 0 && i + N < columns; ++i)
+        if (m.source[i + N] - m.source[i] != m.step) m.step = -1;
 }
 
-void mapPixels(uint32_t *out, const uint32_t *in, const ColumnMap &m, int64_t from) {
-    for (int64_t i = from; i < m.columns; ++i) out[i] = in[m.source[i]];
+void mapPixels(uint32_t *out, const uint32_t *in, const ColumnMap &m, int64_t from, int64_t to) {
+    for (int64_t i = from; i < to; ++i) out[i] = in[m.source[i]];
 }
 
-template <int N, int Vectors>
-void mapRow(uint32_t *out, const uint32_t *in, const ColumnMap &m) {
+// N pixels to a vector, and lane numbers for a shuffle of them.
+template <int N>
+struct Wide {
     typedef uint32_t Pixels __attribute__((vector_size(4 * N)));
     typedef int32_t Lanes __attribute__((vector_size(4 * N)));
-    int64_t i = 0;
-    for (; i < m.vectorColumns; i += N) {
-        const int32_t first = m.source[i];
-        Lanes lanes;
-        std::memcpy(&lanes, m.source + i, sizeof lanes);
-        lanes -= first;
-        Pixels v[Vectors];
-        std::memcpy(v, in + first, sizeof v);
-        Pixels picked;
-        if constexpr (Vectors == 1) {
-            picked = __builtin_shuffle(v[0], lanes);
-        } else if constexpr (Vectors == 2) {
-            picked = __builtin_shuffle(v[0], v[1], lanes);
-        } else {
-            // Lanes count modulo 2N in a shuffle of two vectors.
-            const Lanes low = lanes < 2 * N;
-            picked = low ? __builtin_shuffle(v[0], v[1], lanes) : __builtin_shuffle(v[2], v[3], lanes);
-        }
-        std::memcpy(out + i, &picked, sizeof picked);
+};
+
+// N destination pixels from source pixels in[0 .. Vectors * N): lane t takes in[lanes[t]].
+template <int N, int Vectors>
+void pickChunk(uint32_t *out, const uint32_t *in, const typename Wide<N>::Lanes &lanes) {
+    typedef typename Wide<N>::Pixels Pixels;
+    typedef typename Wide<N>::Lanes Lanes;
+    Pixels a, b, c, d, picked;
+    std::memcpy(&a, in, sizeof a);
+    if constexpr (Vectors == 1) {
+        picked = __builtin_shuffle(a, lanes);
+    } else {
+        std::memcpy(&b, in + N, sizeof b);
+        picked = __builtin_shuffle(a, b, lanes);
     }
-    mapPixels(out, in, m, i);
+    if constexpr (Vectors == 4) {
+        // Lanes count modulo 2N in a shuffle of two vectors.
+        std::memcpy(&c, in + 2 * N, sizeof c);
+        std::memcpy(&d, in + 3 * N, sizeof d);
+        const Lanes low = lanes < 2 * N;
+        picked = low ? picked : __builtin_shuffle(c, d, lanes);
+    }
+    std::memcpy(out, &picked, sizeof picked);
+}
+
+// Destination columns [i, i + N) of a piece from the map; i < m.readable.
+template <int N, int Vectors>
+void mapChunk(uint32_t *out, const uint32_t *in, const ColumnMap &m, int64_t i) {
+    const int32_t first = m.source[i];
+    typename Wide<N>::Lanes lanes;
+    std::memcpy(&lanes, m.source + i, sizeof lanes);
+    lanes -= first;
+    pickChunk<N, Vectors>(out + i, in + first, lanes);
+}
+
+// A row of the piece: a chunk at each end, overlapping the chunks between, which start
+// where out is aligned to a vector so that no store splits a cache line.
+template <int N, int Vectors>
+void mapRow(uint32_t *out, const uint32_t *in, const ColumnMap &m) {
+    if (m.columns < N || m.readable == 0) return mapPixels(out, in, m, 0, m.columns);
+    mapChunk<N, Vectors>(out, in, m, 0);
+    int64_t i = static_cast<int64_t>((0 - reinterpret_cast<uintptr_t>(out) / sizeof(uint32_t)) % N);
+    i = i == 0 ? N : i;
+    if (m.step >= 0 && i + N <= m.columns && i < m.readable) {
+        // A periodic map: every chunk from here on picks the same lanes, m.step further on.
+        typename Wide<N>::Lanes lanes;
+        std::memcpy(&lanes, m.source + i, sizeof lanes);
+        lanes -= m.source[i];
+        for (const uint32_t *from = in + m.source[i]; i + N <= m.columns && i < m.readable; i += N, from += m.step)
+            pickChunk<N, Vectors>(out + i, from, lanes);
+    }
+    for (; i + N <= m.columns && i < m.readable; i += N) mapChunk<N, Vectors>(out, in, m, i);
+    if (i >= m.columns) return;
+    if (m.columns - N < m.readable) return mapChunk<N, Vectors>(out, in, m, m.columns - N);
+    mapPixels(out, in, m, i, m.columns);
 }
 
 template <int N>
@@ -521,11 +564,13 @@ void writeMappedRow(uint32_t *out, const uint32_t *in, const ColumnMap &m) {
         case 1: return mapRow<N, 1>(out, in, m);
         case 2: return mapRow<N, 2>(out, in, m);
         case 4: return mapRow<N, 4>(out, in, m);
-        default: return mapPixels(out, in, m, 0);
+        default: return mapPixels(out, in, m, 0, m.columns);
     }
 }
 
-// Every row written from its source row through the map, piece by piece.
+// Each band's first row written from its source row through the map, piece by piece,
+// and copied into the band's other rows: measured, that beats writing every row
+// through the map (docs/performance.md).
 template <int N>
 void copyFastWide(const Surface &dst, const Rect &d, const Surface &src, const Rect &s) {
     const int64_t dstStride = dst.stride, srcStride = src.stride;
@@ -542,7 +587,8 @@ void copyFastWide(const Surface &dst, const Rect &d, const Surface &src, const R
         mapColumns<N>(m, s.width, d.width, from, min64(d.width - from, kPieceColumns), int64_t{src.width} - s.x);
         forEachBand(s.height, d.height, [&](int64_t row, int64_t first, int64_t rows) {
             uint32_t *o = out + first * dstStride + from;
-            for (int64_t r = 0; r < rows; ++r, o += dstStride) writeMappedRow<N>(o, in + row * srcStride, m);
+            writeMappedRow<N>(o, in + row * srcStride, m);
+            copyRows(o + dstStride, dstStride, rows - 1, o, m.columns);
         });
     }
 }
