@@ -641,8 +641,9 @@ StretchVariant variantAtLoad() {
     return chosen;
 }
 
-StretchVariant variantInUse = variantAtLoad();
-CopyFast copyFast = copyFastOf(variantInUse);
+// The baseline until the choice at load, which runs before anything can call in.
+StretchVariant variantInUse = StretchVariant::baseline;
+CopyFast copyFast = copyFastBaseline;
 
 bool insideSurface(const Surface &surface, const Rect &r) {
     return r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && int64_t{r.x} + r.width <= surface.width &&
@@ -702,6 +703,10 @@ bool useStretchVariant(StretchVariant v) {
     copyFast = copyFastOf(v);
     return true;
 }
+
+namespace {
+[[maybe_unused]] const bool variantChosenAtLoad = useStretchVariant(variantAtLoad());
+}  // namespace
 
 int32_t stretchCopyExact(Surface dst, Rect d, Surface src, Rect s, int32_t mode) {
     Axis ax, ay;
