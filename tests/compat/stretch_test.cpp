@@ -13,16 +13,16 @@
 namespace pixelate_win32 {
 namespace {
 
-// A surface with spare pixels right of every row, so a write past a row shows. Bottom-up,
-// its rows run upward in memory: the stride is negative and the surface starts at the
-// top row, the last in memory.
+// A surface with spare pixels right of every row, so a write past a row shows, unless
+// its rows follow each other in memory. Bottom-up, its rows run upward in memory: the
+// stride is negative and the surface starts at the top row, the last in memory.
 struct Buffer {
     int32_t width, height, stride;
     bool bottomUp;
     std::vector<uint32_t> pixels;
 
-    Buffer(int32_t w, int32_t h, uint32_t seed, bool up = false)
-        : width(w), height(h), stride(w + 5), bottomUp(up), pixels(size_t(stride) * h) {
+    Buffer(int32_t w, int32_t h, uint32_t seed, bool up = false, int32_t spare = 5)
+        : width(w), height(h), stride(w + spare), bottomUp(up), pixels(size_t(stride) * h) {
         for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (uint32_t(i) + seed) * 2654435761u;
     }
     Surface surface() {
@@ -132,6 +132,17 @@ TEST(StretchFastRoad, MatchesExactOnBottomUpSurfaces) {
             expectSameAsExact(src, dst, {1, 2, 36, 28}, {1, 2, 9, 7}, kBlackOnWhite);
             expectSameAsExact(src, dst, {0, 3, 37, 26}, {5, 0, 7, 30}, kColorOnColor);
         }
+}
+
+// Full-width copies between surfaces whose rows follow each other in memory, as
+// pixelate's frames and work surfaces do: a band of rows is one run of memory.
+TEST(StretchFastRoad, MatchesExactOnRowsThatFollowEachOther) {
+    Buffer src(64, 40, 6, false, 0);
+    const Buffer dst(64, 40, 9, false, 0);
+    expectSameAsExact(src, dst, {0, 0, 64, 40}, {0, 0, 16, 10}, kBlackOnWhite);
+    expectSameAsExact(src, dst, {0, 0, 64, 40}, {3, 1, 9, 6}, kBlackOnWhite);
+    expectSameAsExact(src, dst, {0, 1, 64, 39}, {0, 0, 64, 3}, kColorOnColor);
+    expectSameAsExact(src, dst, {0, 0, 32, 20}, {0, 0, 64, 40}, kColorOnColor);
 }
 
 // A doubling onto a bottom-up surface: surface row 0 is the top row, the last in memory.

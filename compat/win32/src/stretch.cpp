@@ -568,6 +568,18 @@ void writeMappedRow(uint32_t *out, const uint32_t *in, const ColumnMap &m) {
     }
 }
 
+// Copies the row at out into the rows - 1 rows below it. Rows that follow each other in
+// memory take one forward string move whose source trails its destination by a row, so
+// each row is read back as it was written: one instruction for the band.
+void copyRowBelow(uint32_t *out, int64_t stride, int64_t rows, int64_t columns) {
+    if (rows < 2) return;
+    if (stride != columns) return copyRows(out + stride, stride, rows - 1, out, columns);
+    void *to = out + columns;
+    const void *from = out;
+    size_t bytes = static_cast<size_t>((rows - 1) * columns) * sizeof(uint32_t);
+    asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(bytes) : : "memory");
+}
+
 // Each band's first row written from its source row through the map, piece by piece,
 // and copied into the band's other rows: measured, that beats writing every row
 // through the map (docs/performance.md).
@@ -588,7 +600,7 @@ void copyFastWide(const Surface &dst, const Rect &d, const Surface &src, const R
         forEachBand(s.height, d.height, [&](int64_t row, int64_t first, int64_t rows) {
             uint32_t *o = out + first * dstStride + from;
             writeMappedRow<N>(o, in + row * srcStride, m);
-            copyRows(o + dstStride, dstStride, rows - 1, o, m.columns);
+            copyRowBelow(o, dstStride, rows, m.columns);
         });
     }
 }
