@@ -580,9 +580,11 @@ void copyRowBelow(uint32_t *out, int64_t stride, int64_t rows, int64_t columns) 
     asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(bytes) : : "memory");
 }
 
-// Each band's first row written from its source row through the map, piece by piece,
-// and copied into the band's other rows: measured, that beats writing every row
-// through the map (docs/performance.md).
+// Rows written from their source rows through the map, piece by piece. A band of several
+// rows is built once in a piece on the stack, in the L1 cache, and copied into the first
+// row and from there into the others: measured, copies write into the last-level cache
+// faster than vector stores do, and copying the finished row beats building every row
+// (docs/performance.md). A lone row is built in place.
 template <int N>
 void copyFastWide(const Surface &dst, const Rect &d, const Surface &src, const Rect &s) {
     const int64_t dstStride = dst.stride, srcStride = src.stride;
@@ -595,11 +597,16 @@ void copyFastWide(const Surface &dst, const Rect &d, const Surface &src, const R
         return;
     }
     ColumnMap m;
+    // The piece shares the destination's address modulo 64 bytes, for the copies.
+    alignas(64) uint32_t storage[15 + kPieceColumns];
+    uint32_t *piece = storage + (reinterpret_cast<uintptr_t>(out) / sizeof(uint32_t)) % 16;
     for (int64_t from = 0; from < d.width; from += kPieceColumns) {
         mapColumns<N>(m, s.width, d.width, from, min64(d.width - from, kPieceColumns), int64_t{src.width} - s.x);
         forEachBand(s.height, d.height, [&](int64_t row, int64_t first, int64_t rows) {
             uint32_t *o = out + first * dstStride + from;
-            writeMappedRow<N>(o, in + row * srcStride, m);
+            if (rows == 1) return writeMappedRow<N>(o, in + row * srcStride, m);
+            writeMappedRow<N>(piece, in + row * srcStride, m);
+            std::memcpy(o, piece, static_cast<size_t>(m.columns) * sizeof(uint32_t));
             copyRowBelow(o, dstStride, rows, m.columns);
         });
     }
