@@ -580,11 +580,12 @@ void copyRowBelow(uint32_t *out, int64_t stride, int64_t rows, int64_t columns) 
     asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(bytes) : : "memory");
 }
 
-// Rows written from their source rows through the map, piece by piece. A band of several
-// rows is built once in a piece on the stack, in the L1 cache, and copied into the first
-// row and from there into the others: measured, copies write into the last-level cache
-// faster than vector stores do, and copying the finished row beats building every row
-// (docs/performance.md). A lone row is built in place.
+// Rows written from their source rows through the map, piece by piece. A band of three
+// rows or more is built once in a piece on the stack, in the L1 cache, and copied into
+// its first row and from there into the others; one or two rows are built in place.
+// Measured (docs/performance.md): copies write into the last-level cache faster than
+// vector stores do, and copying a finished row beats building every row again, except
+// in a band of two.
 template <int N>
 void copyFastWide(const Surface &dst, const Rect &d, const Surface &src, const Rect &s) {
     const int64_t dstStride = dst.stride, srcStride = src.stride;
@@ -604,7 +605,10 @@ void copyFastWide(const Surface &dst, const Rect &d, const Surface &src, const R
         mapColumns<N>(m, s.width, d.width, from, min64(d.width - from, kPieceColumns), int64_t{src.width} - s.x);
         forEachBand(s.height, d.height, [&](int64_t row, int64_t first, int64_t rows) {
             uint32_t *o = out + first * dstStride + from;
-            if (rows == 1) return writeMappedRow<N>(o, in + row * srcStride, m);
+            if (rows <= 2) {
+                for (int64_t r = 0; r < rows; ++r, o += dstStride) writeMappedRow<N>(o, in + row * srcStride, m);
+                return;
+            }
             writeMappedRow<N>(piece, in + row * srcStride, m);
             std::memcpy(o, piece, static_cast<size_t>(m.columns) * sizeof(uint32_t));
             copyRowBelow(o, dstStride, rows, m.columns);
