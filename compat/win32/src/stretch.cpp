@@ -414,6 +414,9 @@ void gatherShrunkRow(uint32_t *out, const uint32_t *in, int64_t s, int64_t d) {
     for (int64_t i = 0; i < d; ++i, advance(k)) out[i] = in[k.value];
 }
 
+// Whether the baseline scales columns s -> d by fixed shuffles.
+bool hasFixedShuffles(int64_t s, int64_t d) { return s == 2 * d || s == 4 * d || d == 2 * s || d == 4 * s; }
+
 // Writes destination rows [0, rows) from one source row in: every row of a band is the same.
 void writeRowGroup(uint32_t *out, int64_t stride, int64_t rows, const uint32_t *in, int64_t s, int64_t d) {
     switch (scaleOf(s, d)) {
@@ -597,6 +600,9 @@ void copyFastWide(const Surface &dst, const Rect &d, const Surface &src, const R
         });
         return;
     }
+    // Eight lanes gain nothing on the baseline's fixed shuffles for columns scaled by 2 or 4
+    // either way (measured, docs/performance.md).
+    if (N == 8 && hasFixedShuffles(s.width, d.width)) return copyFastBaseline(dst, d, src, s);
     ColumnMap m;
     // The piece shares the destination's address modulo 64 bytes, for the copies.
     alignas(64) uint32_t storage[15 + kPieceColumns];
