@@ -414,9 +414,6 @@ void gatherShrunkRow(uint32_t *out, const uint32_t *in, int64_t s, int64_t d) {
     for (int64_t i = 0; i < d; ++i, advance(k)) out[i] = in[k.value];
 }
 
-// Whether the baseline scales columns s -> d by fixed shuffles.
-bool hasFixedShuffles(int64_t s, int64_t d) { return s == 2 * d || s == 4 * d || d == 2 * s || d == 4 * s; }
-
 // Writes destination rows [0, rows) from one source row in: every row of a band is the same.
 void writeRowGroup(uint32_t *out, int64_t stride, int64_t rows, const uint32_t *in, int64_t s, int64_t d) {
     switch (scaleOf(s, d)) {
@@ -462,6 +459,9 @@ void copyFastBaseline(const Surface &dst, const Rect &d, const Surface &src, con
 // registers on the stack. Everything else has the baseline alone.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(_WIN32)
 #define PIXELATE_WIN32_WIDE 1
+
+// Whether the baseline scales columns s -> d by fixed shuffles.
+bool hasFixedShuffles(int64_t s, int64_t d) { return s == 2 * d || s == 4 * d || d == 2 * s || d == 4 * s; }
 
 // The source column of each destination column of a piece, and how a chunk of N
 // destination columns reads them: from its first column's source on, vectors * N pixels,
