@@ -4,7 +4,10 @@
 // loop and pixman doing the same two copies; and Message on long texts against strlen.
 // Every figure is a ratio of medians taken in one run, repetitions interleaved.
 //
-// Usage: pixelate_bench [--markdown=FILE] [Google Benchmark flags]
+// Usage: pixelate_bench [--markdown=FILE] [--goals=FILE] [Google Benchmark flags]
+// --goals writes the stand-in's fast-road variant that ran, then one line per Draw case:
+// the case, Draw ÷ floor, its goal, pixman ÷ Draw, its goal and whether both are met.
+#include <pixelate_win32.h>
 #include <windows.h>
 
 #include <benchmark/benchmark.h>
@@ -35,11 +38,11 @@ struct Case {
 };
 
 const Case cases[] = {
-    {"1920x1080 block 2", 1920, 1080, 2, {0, 0, 1920, 1080}, "draw/2", 2.4, 1.5},
-    {"1920x1080 block 4", 1920, 1080, 4, {0, 0, 1920, 1080}, "draw/4", 1.5, 3},
-    {"1920x1080 block 16", 1920, 1080, 16, {0, 0, 1920, 1080}, "draw/16", 1.15, 3},
-    {"1920x1080 block 64", 1920, 1080, 64, {0, 0, 1920, 1080}, "draw/64", 1.15, 3},
-    {"640x480 block 4", 640, 480, 4, {0, 0, 640, 480}, "draw/4", 2.0, 3},
+    {"1920x1080 block 2", 1920, 1080, 2, {0, 0, 1920, 1080}, "draw/2", 2.0, 1.5},
+    {"1920x1080 block 4", 1920, 1080, 4, {0, 0, 1920, 1080}, "draw/4", 1.3, 3},
+    {"1920x1080 block 16", 1920, 1080, 16, {0, 0, 1920, 1080}, "draw/16", 1.1, 3},
+    {"1920x1080 block 64", 1920, 1080, 64, {0, 0, 1920, 1080}, "draw/64", 1.1, 3},
+    {"640x480 block 4", 640, 480, 4, {0, 0, 640, 480}, "draw/4", 1.6, 3},
     {"200x200 region in 1920x1080, block 8", 1920, 1080, 8, {100, 50, 200, 200}, "draw/8,8,100,50,299,249", 0.1,
      3},
 };
@@ -270,29 +273,60 @@ std::string fixed(double value, int decimals) {
     return text;
 }
 
-// The tables of docs/performance.md; a missing figure shows as "n/a".
-std::string markdown(const std::map<std::string, double> &medians) {
-    auto has = [&](const std::string &name) { return medians.count(name) != 0; };
-    auto at = [&](const std::string &name) { return medians.at(name); };
-    auto ratio = [&](const std::string &a, const std::string &b, int decimals) {
+// A ratio of two medians; a missing figure shows as "n/a".
+struct Medians {
+    const std::map<std::string, double> &of;
+    bool has(const std::string &name) const { return of.count(name) != 0; }
+    double at(const std::string &name) const { return of.at(name); }
+    std::string ratio(const std::string &a, const std::string &b, int decimals) const {
         return has(a) && has(b) ? fixed(at(a) / at(b), decimals) : std::string("n/a");
-    };
+    }
+};
+
+// A Draw case's figures against its goals: Draw over the floor, pixman over Draw.
+struct Goals {
+    std::string draw, pixman, floor, met;
+};
+
+Goals goalsOf(const Medians &m, const Case &c) {
+    Goals g{std::string("draw/") + c.name, std::string("pixman/") + c.name, "memset/" + frameName(c), "n/a"};
+    if (m.has(g.draw) && m.has(g.pixman) && m.has(g.floor))
+        g.met = m.at(g.draw) / m.at(g.floor) <= c.maxOverFloor && m.at(g.pixman) / m.at(g.draw) >= c.minPixmanOverDraw
+                    ? "yes"
+                    : "no";
+    return g;
+}
+
+// One line per Draw case, tab-separated, for scripts/bench to set the variants side by side.
+std::string goalLines(const std::map<std::string, double> &medians) {
+    const Medians m{medians};
+    std::string lines = std::string("variant\t") + PixelateWin32StretchVariant() + "\n";
+    for (const Case &c : cases) {
+        const Goals g = goalsOf(m, c);
+        lines += std::string(c.name) + "\t" + m.ratio(g.draw, g.floor, 3) + "\t" + fixed(c.maxOverFloor, 2) + "\t" +
+                 m.ratio(g.pixman, g.draw, 2) + "\t" + fixed(c.minPixmanOverDraw, 1) + "\t" + g.met + "\n";
+    }
+    return lines;
+}
+
+// The tables of docs/performance.md.
+std::string markdown(const std::map<std::string, double> &medians) {
+    const Medians m{medians};
+    auto has = [&](const std::string &name) { return m.has(name); };
+    auto at = [&](const std::string &name) { return m.at(name); };
+    auto ratio = [&](const std::string &a, const std::string &b, int decimals) { return m.ratio(a, b, decimals); };
     std::string md;
     md += "| case | Draw ÷ floor | goal | Draw ÷ memcpy | pixman ÷ Draw | goal | naive ÷ Draw | goals met |\n";
     md += "|---|---|---|---|---|---|---|---|\n";
     for (const Case &c : cases) {
-        const std::string draw = std::string("draw/") + c.name, pixman = std::string("pixman/") + c.name;
-        const std::string floor = "memset/" + frameName(c), copy = "memcpy/" + frameName(c);
-        std::string met = "n/a";
-        if (has(draw) && has(pixman) && has(floor))
-            met = at(draw) / at(floor) <= c.maxOverFloor && at(pixman) / at(draw) >= c.minPixmanOverDraw ? "yes"
-                                                                                                          : "no";
-        md += std::string("| ") + c.name + " | " + ratio(draw, floor, 3) + " | ≤ " + fixed(c.maxOverFloor, 2) +
-              " | " + ratio(draw, copy, 3) + " | " + ratio(pixman, draw, 2) + " | ≥ " +
-              fixed(c.minPixmanOverDraw, 1) + " | " + ratio(std::string("naive/") + c.name, draw, 1) + " | " +
-              met + " |\n";
+        const Goals g = goalsOf(m, c);
+        md += std::string("| ") + c.name + " | " + ratio(g.draw, g.floor, 3) + " | ≤ " + fixed(c.maxOverFloor, 2) +
+              " | " + ratio(g.draw, "memcpy/" + frameName(c), 3) + " | " + ratio(g.pixman, g.draw, 2) + " | ≥ " +
+              fixed(c.minPixmanOverDraw, 1) + " | " + ratio(std::string("naive/") + c.name, g.draw, 1) + " | " +
+              g.met + " |\n";
     }
-    md += "\nThe floor is one `memset` of the whole window's frame";
+    md += std::string("\nThe stand-in's `StretchBlt` ran its `") + PixelateWin32StretchVariant() +
+          "` variant. The floor is one `memset` of the whole window's frame";
     for (const char *frame : {"1920x1080", "640x480"}) {
         const std::string floor = std::string("memset/") + frame, copy = std::string("memcpy/") + frame;
         if (has(floor) && has(copy))
@@ -324,33 +358,40 @@ std::string markdown(const std::map<std::string, double> &medians) {
     return md;
 }
 
+bool writeFile(const std::string &name, const std::string &text) {
+    std::FILE *out = std::fopen(name.c_str(), "w");
+    if (out != nullptr && std::fputs(text.c_str(), out) >= 0 && std::fclose(out) == 0) return true;
+    std::fprintf(stderr, "pixelate_bench: cannot write %s\n", name.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    std::string markdownFile;
+    std::string markdownFile, goalsFile;
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
         if (i > 0 && std::strncmp(argv[i], "--markdown=", 11) == 0)
             markdownFile = argv[i] + 11;
+        else if (i > 0 && std::strncmp(argv[i], "--goals=", 8) == 0)
+            goalsFile = argv[i] + 8;
         else
             args.push_back(argv[i]);
     }
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
+    std::fprintf(stderr, "pixelate_bench: the stand-in's StretchBlt runs its %s variant\n",
+                 PixelateWin32StretchVariant());
     registerAll();
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    if (!goalsFile.empty() && !writeFile(goalsFile, goalLines(reporter.medians))) return 1;
     const std::string md = markdown(reporter.medians);
     if (markdownFile.empty()) {
         std::fputs(md.c_str(), stdout);
         return 0;
     }
-    std::FILE *out = std::fopen(markdownFile.c_str(), "w");
-    if (out == nullptr || std::fputs(md.c_str(), out) < 0 || std::fclose(out) != 0) {
-        std::fprintf(stderr, "pixelate_bench: cannot write %s\n", markdownFile.c_str());
-        return 1;
-    }
-    return 0;
+    return writeFile(markdownFile, md) ? 0 : 1;
 }

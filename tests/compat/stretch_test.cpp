@@ -1,5 +1,6 @@
 // The stand-in's StretchBlt takes a fast road for the copies pixelate issues and the
-// exact per-pixel one for the rest; both must leave every pixel and the result alike.
+// exact per-pixel one for the rest; both must leave every pixel and the result alike,
+// in every variant of the fast road that this CPU runs.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,32 +15,45 @@
 namespace pixelate_win32 {
 namespace {
 
-// A surface with spare pixels right of every row, so a write past a row shows.
+// A surface with spare pixels right of every row, so a write past a row shows, unless
+// its rows follow each other in memory. Bottom-up, its rows run upward in memory: the
+// stride is negative and the surface starts at the top row, the last in memory.
 struct Buffer {
     int32_t width, height, stride;
+    bool bottomUp;
     std::vector<uint32_t> pixels;
 
-    Buffer(int32_t w, int32_t h, uint32_t seed) : width(w), height(h), stride(w + 5), pixels(size_t(stride) * h) {
+    Buffer(int32_t w, int32_t h, uint32_t seed, bool up = false, int32_t spare = 5)
+        : width(w), height(h), stride(w + spare), bottomUp(up), pixels(size_t(stride) * h) {
         for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (uint32_t(i) + seed) * 2654435761u;
     }
-    Surface surface() { return Surface{pixels.data(), stride, width, height}; }
+    Surface surface() {
+        if (bottomUp) return Surface{pixels.data() + size_t(stride) * (height - 1), -stride, width, height};
+        return Surface{pixels.data(), stride, width, height};
+    }
 };
 
-struct Outcome {
-    int32_t result;
-    std::vector<uint32_t> pixels;
-};
+// The variants of the fast road this CPU runs; each test leaves the widest in use.
+std::vector<StretchVariant> variantsThatRun() {
+    std::vector<StretchVariant> run;
+    for (StretchVariant v : kStretchVariants)
+        if (stretchVariantRuns(v)) run.push_back(v);
+    return run;
+}
 
-// The copy through stretchCopy (fast where it applies) and through stretchCopyExact,
-// each onto its own copy of the same destination.
+// The copy through stretchCopy (fast where it applies) in every variant and through
+// stretchCopyExact, each onto its own copy of the same destination.
 void expectSameAsExact(Buffer &src, const Buffer &dstBefore, Rect d, Rect s, int32_t mode) {
-    Buffer fast = dstBefore, exact = dstBefore;
-    const Outcome a{stretchCopy(fast.surface(), d, src.surface(), s, mode), fast.pixels};
-    const Outcome b{stretchCopyExact(exact.surface(), d, src.surface(), s, mode), exact.pixels};
-    EXPECT_EQ(a.result, b.result);
-    EXPECT_TRUE(a.pixels == b.pixels) << "mode " << mode << ": " << s.width << " x " << s.height << " at " << s.x
-                                      << ", " << s.y << " -> " << d.width << " x " << d.height << " at " << d.x
-                                      << ", " << d.y;
+    Buffer exact = dstBefore;
+    const int32_t exactResult = stretchCopyExact(exact.surface(), d, src.surface(), s, mode);
+    for (StretchVariant v : variantsThatRun()) {
+        ASSERT_TRUE(useStretchVariant(v));
+        Buffer fast = dstBefore;
+        EXPECT_EQ(stretchCopy(fast.surface(), d, src.surface(), s, mode), exactResult) << stretchVariantName(v);
+        EXPECT_TRUE(fast.pixels == exact.pixels)
+            << stretchVariantName(v) << ", mode " << mode << ": " << s.width << " x " << s.height << " at " << s.x
+            << ", " << s.y << " -> " << d.width << " x " << d.height << " at " << d.x << ", " << d.y;
+    }
 }
 
 // Every pair of extents up to 40 on each axis, the other axis equal, shrinking or
@@ -109,6 +123,43 @@ TEST_P(StretchFastRoadWide, MatchesExact) {
 
 INSTANTIATE_TEST_SUITE_P(Copies, StretchFastRoadWide, testing::ValuesIn(wideCases),
                          [](const testing::TestParamInfo<WideCase> &info) { return std::string(info.param.name); });
+
+// Bottom-up surfaces on either side of pixelate's two copies and of a ragged one.
+TEST(StretchFastRoad, MatchesExactOnBottomUpSurfaces) {
+    for (bool srcUp : {false, true})
+        for (bool dstUp : {false, true}) {
+            Buffer src(40, 30, 4, srcUp);
+            const Buffer dst(40, 30, 8, dstUp);
+            expectSameAsExact(src, dst, {1, 2, 9, 7}, {1, 2, 36, 28}, kColorOnColor);
+            expectSameAsExact(src, dst, {1, 2, 36, 28}, {1, 2, 9, 7}, kBlackOnWhite);
+            expectSameAsExact(src, dst, {0, 3, 37, 26}, {5, 0, 7, 30}, kColorOnColor);
+        }
+}
+
+// Full-width copies between surfaces whose rows follow each other in memory, as
+// pixelate's frames and work surfaces do: a band of rows is one run of memory.
+TEST(StretchFastRoad, MatchesExactOnRowsThatFollowEachOther) {
+    Buffer src(64, 40, 6, false, 0);
+    const Buffer dst(64, 40, 9, false, 0);
+    expectSameAsExact(src, dst, {0, 0, 64, 40}, {0, 0, 16, 10}, kBlackOnWhite);
+    expectSameAsExact(src, dst, {0, 0, 64, 40}, {3, 1, 9, 6}, kBlackOnWhite);
+    expectSameAsExact(src, dst, {0, 1, 64, 39}, {0, 0, 64, 3}, kColorOnColor);
+    expectSameAsExact(src, dst, {0, 0, 32, 20}, {0, 0, 64, 40}, kColorOnColor);
+}
+
+// A doubling onto a bottom-up surface: surface row 0 is the top row, the last in memory.
+TEST(StretchFastRoad, BottomUpRowZeroIsTheTopRow) {
+    Buffer src(4, 3, 1), dst(8, 6, 2, true);
+    for (StretchVariant v : variantsThatRun()) {
+        ASSERT_TRUE(useStretchVariant(v));
+        ASSERT_EQ(stretchCopy(dst.surface(), {0, 0, 8, 6}, src.surface(), {0, 0, 4, 3}, kColorOnColor), 1);
+        const Surface out = dst.surface();
+        for (int32_t y = 0; y < 6; ++y)
+            for (int32_t x = 0; x < 8; ++x)
+                EXPECT_EQ(out.pixels[int64_t{y} * out.stride + x], src.pixels[size_t(y / 2) * src.stride + x / 2])
+                    << stretchVariantName(v) << " at " << x << ", " << y;
+    }
+}
 
 // Copies within one surface, overlapping or not, read as from a snapshot: never the
 // fast road, which writes rows as it goes.

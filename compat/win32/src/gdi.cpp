@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <pixelate_win32.h>
 #include <windows.h>
 
 #include "stretch.h"
@@ -152,6 +153,10 @@ BOOL WINAPI StretchBlt(HDC dest, int xDest, int yDest, int wDest, int hDest, HDC
 
 BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop) {
     return StretchBlt(dest, x, y, width, height, src, xSrc, ySrc, width, height, rop);
+}
+
+const char *PixelateWin32StretchVariant(void) {
+    return pixelate_win32::stretchVariantName(pixelate_win32::stretchVariant());
 }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 #include "stretch.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace pixelate_win32 {
@@ -146,9 +147,9 @@ bool mirroredWithClippedSource(const Axis &a) {
     return a.srcFlip != a.dstFlip && clippedSource(a);
 }
 
-// A negative stride walks a bottom-up bitmap from its top row.
+// Rows do not overlap: a negative stride runs them upward in memory from the top row.
 bool validSurface(const Surface &s) {
-    return s.pixels != nullptr && s.width > 0 && s.height > 0 && (s.stride >= s.width || s.stride <= -s.width);
+    return s.pixels != nullptr && s.width > 0 && s.height > 0 && (s.stride >= s.width || -int64_t{s.stride} >= s.width);
 }
 
 bool sameSurface(const Surface &a, const Surface &b) {
@@ -228,7 +229,8 @@ void visitInOrder(const Axis &a, bool spans, Visit &&visit) {
 // both rectangles wholly inside their surfaces, and COLORONCOLOR wherever an axis
 // shrinks (any mode when none does, as folding a one-pixel group changes nothing).
 // Every destination pixel is then written with the sample the index rules give, so
-// only the sampled source pixels are read and a row that repeats is copied whole.
+// only the sampled source pixels are read and rows that sample one source row are
+// written from it together.
 
 // floor((start + step * n) / den) for n = 0, 1, 2, ... with no division per step;
 // start >= 0, step >= 0, den > 0.
@@ -262,23 +264,61 @@ Scale scaleOf(int64_t srcLen, int64_t dstLen) {
     return dstLen == srcLen ? Scale::equal : dstLen < srcLen ? Scale::shrink : Scale::enlarge;
 }
 
+Steps enlargedSamples(int64_t s, int64_t d, int64_t from) { return stepsOf((2 * from + 1) * s - 1, 2 * s, 2 * d); }
+
 Steps rowSamples(int64_t s, int64_t d) {
     switch (scaleOf(s, d)) {
         case Scale::equal: return stepsOf(0, 1, 1);
         case Scale::shrink: return stepsOf(d, 2 * s, 2 * d);
         case Scale::enlarge: break;
     }
-    return stepsOf(s - 1, 2 * s, 2 * d);
+    return enlargedSamples(s, d, 0);
 }
 
-// Needs d > 1.
-Steps shrinkColumnSamples(int64_t s, int64_t d) { return stepsOf(2 * s - d, 2 * s, 2 * d); }
+// Columns from destination column from on; a shrink needs d > 1.
+Steps columnSamples(int64_t s, int64_t d, int64_t from) {
+    switch (scaleOf(s, d)) {
+        case Scale::equal: return stepsOf(from, 1, 1);
+        case Scale::shrink: return stepsOf(2 * s * (from + 1) - d, 2 * s, 2 * d);
+        case Scale::enlarge: break;
+    }
+    return enlargedSamples(s, d, from);
+}
 
-// Source column k's first destination column in an enlargement.
-Steps runStartsFrom(int64_t k, int64_t s, int64_t d) { return stepsOf(2 * d * k + s, 2 * d, 2 * s); }
+// The first destination pixel of source pixel k, k + 1, ... in an enlargement.
+Steps runStarts(int64_t k, int64_t s, int64_t d) { return stepsOf(2 * d * k + s, 2 * d, 2 * s); }
 
-// Four pixels in a vector register; loads and stores go through memcpy, so any
-// alignment will do. Passed by reference: by value, their ABI varies on 32-bit x86.
+int64_t runStart(int64_t k, int64_t s, int64_t d) { return runStarts(k, s, d).value; }
+
+// Calls visit(sourceRow, firstRow, rows) for every band of destination rows that sample
+// one source row. An enlargement goes bottom-up: a copy that wrote its destination
+// top-down just before (pixelate's shrink) left the last rows in the cache, and so do
+// these writes for the next copy that reads the top rows first.
+template <typename Visit>
+void forEachBand(int64_t s, int64_t d, Visit &&visit) {
+    if (scaleOf(s, d) == Scale::enlarge) {
+        for (int64_t k = s - 1; k >= 0; --k) {
+            const int64_t first = runStart(k, s, d);
+            visit(k, first, runStart(k + 1, s, d) - first);
+        }
+        return;
+    }
+    Steps k = rowSamples(s, d);
+    for (int64_t j = 0; j < d; ++j, advance(k)) visit(k.value, j, int64_t{1});
+}
+
+void copyRows(uint32_t *out, int64_t stride, int64_t rows, const uint32_t *in, int64_t columns) {
+    for (int64_t r = 0; r < rows; ++r, out += stride)
+        std::memcpy(out, in, static_cast<size_t>(columns) * sizeof(uint32_t));
+}
+
+// Any enlargement that is not by 2 or 4, and any row of the wide variants, is built
+// in pieces of this many columns.
+constexpr int64_t kPieceColumns = 2048;
+
+// The baseline: four pixels in a vector register, as every x86-64 (SSE2) and other
+// targets have them; loads and stores go through memcpy, so any alignment will do.
+// Passed by reference: by value, their ABI varies on 32-bit x86.
 typedef uint32_t Pixels4 __attribute__((vector_size(16)));
 
 void load4(Pixels4 &v, const uint32_t *p) { std::memcpy(&v, p, sizeof v); }
@@ -311,20 +351,17 @@ void writeQuadrupledRow(uint32_t *out, const uint32_t *in, int64_t d) {
     for (; i < d; ++i) out[i] = in[i / 4];
 }
 
-// Any other enlargement is built in pieces of this many columns on the stack, then
-// copied into every destination row that shows it. Store4 may run up to three pixels
-// past a run's end: the next run, or the slack after the piece, takes them.
-constexpr int64_t kPieceColumns = 2048;
+// Store4 may run up to three pixels past a run's end: the next run, or the slack after
+// the piece, takes them.
 constexpr int64_t kPieceSlack = 3;
 
 // Destination columns [first, end) of an enlargement of s source columns to d, into
 // out: runs of one colour, d / s or d / s + 1 columns long, in ascending order.
 void buildEnlargedPiece(uint32_t *out, const uint32_t *in, int64_t s, int64_t d, int64_t first, int64_t end) {
-    int64_t k = ((2 * first + 1) * s - 1) / (2 * d);
-    Steps start = runStartsFrom(k, s, d);
-    for (int64_t i = first; i < end; ++k) {
-        advance(start);
-        const int64_t runEnd = start.value < end ? start.value : end;
+    int64_t k = enlargedSamples(s, d, first).value;
+    Steps next = runStarts(k + 1, s, d);
+    for (int64_t i = first; i < end; ++k, advance(next)) {
+        const int64_t runEnd = min64(next.value, end);
         const Pixels4 v = {in[k], in[k], in[k], in[k]};
         for (int64_t n = i; n < runEnd; n += 4) store4(out + (n - first), v);
         i = runEnd;
@@ -373,17 +410,11 @@ void gatherShrunkRow(uint32_t *out, const uint32_t *in, int64_t s, int64_t d) {
         for (int64_t i = 0; i < d; ++i) out[i] = in[a * i + a - 1];
         return;
     }
-    Steps k = shrinkColumnSamples(s, d);
+    Steps k = columnSamples(s, d, 0);
     for (int64_t i = 0; i < d; ++i, advance(k)) out[i] = in[k.value];
 }
 
-void copyRows(uint32_t *out, int64_t stride, int64_t rows, const uint32_t *in, int64_t columns) {
-    for (int64_t r = 0; r < rows; ++r, out += stride)
-        std::memcpy(out, in, static_cast<size_t>(columns) * sizeof(uint32_t));
-}
-
-// Writes destination rows [0, rows) from one source row in: every row of a group of
-// rows that sample the same source row is the same.
+// Writes destination rows [0, rows) from one source row in: every row of a band is the same.
 void writeRowGroup(uint32_t *out, int64_t stride, int64_t rows, const uint32_t *in, int64_t s, int64_t d) {
     switch (scaleOf(s, d)) {
         case Scale::equal:
@@ -404,7 +435,7 @@ void writeRowGroup(uint32_t *out, int64_t stride, int64_t rows, const uint32_t *
             alignas(16) uint32_t storage[3 + kPieceColumns + kPieceSlack];
             uint32_t *piece = storage + (reinterpret_cast<uintptr_t>(out) / sizeof(uint32_t)) % 4;
             for (int64_t first = 0; first < d; first += kPieceColumns) {
-                const int64_t end = first + kPieceColumns < d ? first + kPieceColumns : d;
+                const int64_t end = min64(first + kPieceColumns, d);
                 buildEnlargedPiece(piece, in, s, d, first, end);
                 copyRows(out + first, stride, rows, piece, end - first);
             }
@@ -413,17 +444,249 @@ void writeRowGroup(uint32_t *out, int64_t stride, int64_t rows, const uint32_t *
     }
 }
 
+// Needs fastPathApplies and plan's verdict to draw.
+void copyFastBaseline(const Surface &dst, const Rect &d, const Surface &src, const Rect &s) {
+    const int64_t dstStride = dst.stride, srcStride = src.stride;
+    uint32_t *out = dst.pixels + d.y * dstStride + d.x;
+    const uint32_t *in = src.pixels + s.y * srcStride + s.x;
+    forEachBand(s.height, d.height, [&](int64_t row, int64_t first, int64_t rows) {
+        writeRowGroup(out + first * dstStride, dstStride, rows, in + row * srcStride, s.width, d.width);
+    });
+}
+
+// The AVX2 and AVX-512 variants: x86-64 builds by GCC, whose generic vectors shuffle by
+// lanes known only at run time, outside Windows, where GCC misaligns spilled AVX
+// registers on the stack. Everything else has the baseline alone.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(_WIN32)
+#define PIXELATE_WIN32_WIDE 1
+
+// Whether the baseline scales columns s -> d by fixed shuffles.
+bool hasFixedShuffles(int64_t s, int64_t d) { return s == 2 * d || s == 4 * d || d == 2 * s || d == 4 * s; }
+
+// The source column of each destination column of a piece, and how a chunk of N
+// destination columns reads them: from its first column's source on, vectors * N pixels,
+// one shuffle. Chunks that would read past the source surface's row, the ragged ends
+// of a row and a shrink by more than about 4 (vectors = 0) go pixel by pixel.
+struct ColumnMap {
+    int32_t source[kPieceColumns];
+    int64_t columns;   // in the piece
+    int64_t readable;  // a chunk starting before this column reads inside the source row
+    int32_t vectors;   // 1, 2 or 4; 0 if more
+    int64_t step;      // source[i + N] - source[i] if the same for every i, else -1
+};
+
+template <int N>
+void mapColumns(ColumnMap &m, int64_t s, int64_t d, int64_t from, int64_t columns, int64_t available) {
+    if (d == 1) {
+        m.source[0] = static_cast<int32_t>(s - 2);
+    } else {
+        Steps k = columnSamples(s, d, from);
+        for (int64_t i = 0; i < columns; ++i, advance(k)) m.source[i] = static_cast<int32_t>(k.value);
+    }
+    m.columns = columns;
+    int64_t span = 0;
+    for (int64_t i = 0; i + N <= columns; ++i) span = max64(span, m.source[i + N - 1] - m.source[i] + 1);
+    m.vectors = span <= N ? 1 : span <= 2 * N ? 2 : span <= 4 * N ? 4 : 0;
+    int64_t r = 0;
+    while (m.vectors > 0 && r < columns && m.source[r] + int64_t{m.vectors} * N <= available) ++r;
+    m.readable = r;
+    m.step = columns > N ? m.source[N] - m.source[0] : -1;
+    for (int64_t i = 0; m.step >= 0 && i + N < columns; ++i)
+        if (m.source[i + N] - m.source[i] != m.step) m.step = -1;
+}
+
+void mapPixels(uint32_t *out, const uint32_t *in, const ColumnMap &m, int64_t from, int64_t to) {
+    for (int64_t i = from; i < to; ++i) out[i] = in[m.source[i]];
+}
+
+// N pixels to a vector, and lane numbers for a shuffle of them.
+template <int N>
+struct Wide {
+    typedef uint32_t Pixels __attribute__((vector_size(4 * N)));
+    typedef int32_t Lanes __attribute__((vector_size(4 * N)));
+};
+
+// N destination pixels from source pixels in[0 .. Vectors * N): lane t takes in[lanes[t]].
+template <int N, int Vectors>
+void pickChunk(uint32_t *out, const uint32_t *in, const typename Wide<N>::Lanes &lanes) {
+    typedef typename Wide<N>::Pixels Pixels;
+    typedef typename Wide<N>::Lanes Lanes;
+    Pixels a, b, c, d, picked;
+    std::memcpy(&a, in, sizeof a);
+    if constexpr (Vectors == 1) {
+        picked = __builtin_shuffle(a, lanes);
+    } else {
+        std::memcpy(&b, in + N, sizeof b);
+        picked = __builtin_shuffle(a, b, lanes);
+    }
+    if constexpr (Vectors == 4) {
+        // Lanes count modulo 2N in a shuffle of two vectors.
+        std::memcpy(&c, in + 2 * N, sizeof c);
+        std::memcpy(&d, in + 3 * N, sizeof d);
+        const Lanes low = lanes < 2 * N;
+        picked = low ? picked : __builtin_shuffle(c, d, lanes);
+    }
+    std::memcpy(out, &picked, sizeof picked);
+}
+
+// Destination columns [i, i + N) of a piece from the map; i < m.readable.
+template <int N, int Vectors>
+void mapChunk(uint32_t *out, const uint32_t *in, const ColumnMap &m, int64_t i) {
+    const int32_t first = m.source[i];
+    typename Wide<N>::Lanes lanes;
+    std::memcpy(&lanes, m.source + i, sizeof lanes);
+    lanes -= first;
+    pickChunk<N, Vectors>(out + i, in + first, lanes);
+}
+
+// A row of the piece: a chunk at each end, overlapping the chunks between, which start
+// where out is aligned to a vector so that no store splits a cache line.
+template <int N, int Vectors>
+void mapRow(uint32_t *out, const uint32_t *in, const ColumnMap &m) {
+    if (m.columns < N || m.readable == 0) return mapPixels(out, in, m, 0, m.columns);
+    mapChunk<N, Vectors>(out, in, m, 0);
+    int64_t i = static_cast<int64_t>((0 - reinterpret_cast<uintptr_t>(out) / sizeof(uint32_t)) % N);
+    i = i == 0 ? N : i;
+    if (m.step >= 0 && i + N <= m.columns && i < m.readable) {
+        // A periodic map: every chunk from here on picks the same lanes, m.step further on.
+        typename Wide<N>::Lanes lanes;
+        std::memcpy(&lanes, m.source + i, sizeof lanes);
+        lanes -= m.source[i];
+        for (const uint32_t *from = in + m.source[i]; i + N <= m.columns && i < m.readable; i += N, from += m.step)
+            pickChunk<N, Vectors>(out + i, from, lanes);
+    }
+    for (; i + N <= m.columns && i < m.readable; i += N) mapChunk<N, Vectors>(out, in, m, i);
+    if (i >= m.columns) return;
+    if (m.columns - N < m.readable) return mapChunk<N, Vectors>(out, in, m, m.columns - N);
+    mapPixels(out, in, m, i, m.columns);
+}
+
+template <int N>
+void writeMappedRow(uint32_t *out, const uint32_t *in, const ColumnMap &m) {
+    switch (m.vectors) {
+        case 1: return mapRow<N, 1>(out, in, m);
+        case 2: return mapRow<N, 2>(out, in, m);
+        case 4: return mapRow<N, 4>(out, in, m);
+        default: return mapPixels(out, in, m, 0, m.columns);
+    }
+}
+
+// Copies the row at out into the rows - 1 rows below it. Rows that follow each other in
+// memory take one forward string move whose source trails its destination by a row, so
+// each row is read back as it was written: one instruction for the band.
+void copyRowBelow(uint32_t *out, int64_t stride, int64_t rows, int64_t columns) {
+    if (rows < 2) return;
+    if (stride != columns) return copyRows(out + stride, stride, rows - 1, out, columns);
+    void *to = out + columns;
+    const void *from = out;
+    size_t bytes = static_cast<size_t>((rows - 1) * columns) * sizeof(uint32_t);
+    asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(bytes) : : "memory");
+}
+
+// Rows written from their source rows through the map, piece by piece. A band of three
+// rows or more is built once in a piece on the stack, in the L1 cache, and copied into
+// its first row and from there into the others; one or two rows are built in place.
+// Measured (docs/performance.md): copies write into the last-level cache faster than
+// vector stores do, and copying a finished row beats building every row again, except
+// in a band of two.
+template <int N>
+void copyFastWide(const Surface &dst, const Rect &d, const Surface &src, const Rect &s) {
+    const int64_t dstStride = dst.stride, srcStride = src.stride;
+    uint32_t *out = dst.pixels + d.y * dstStride + d.x;
+    const uint32_t *in = src.pixels + s.y * srcStride + s.x;
+    if (s.width == d.width) {
+        forEachBand(s.height, d.height, [&](int64_t row, int64_t first, int64_t rows) {
+            copyRows(out + first * dstStride, dstStride, rows, in + row * srcStride, d.width);
+        });
+        return;
+    }
+    // Eight lanes gain nothing on the baseline's fixed shuffles for columns scaled by 2 or 4
+    // either way (measured, docs/performance.md).
+    if (N == 8 && hasFixedShuffles(s.width, d.width)) return copyFastBaseline(dst, d, src, s);
+    ColumnMap m;
+    // The piece shares the destination's address modulo 64 bytes, for the copies.
+    alignas(64) uint32_t storage[15 + kPieceColumns];
+    uint32_t *piece = storage + (reinterpret_cast<uintptr_t>(out) / sizeof(uint32_t)) % 16;
+    for (int64_t from = 0; from < d.width; from += kPieceColumns) {
+        mapColumns<N>(m, s.width, d.width, from, min64(d.width - from, kPieceColumns), int64_t{src.width} - s.x);
+        forEachBand(s.height, d.height, [&](int64_t row, int64_t first, int64_t rows) {
+            uint32_t *o = out + first * dstStride + from;
+            if (rows <= 2) {
+                for (int64_t r = 0; r < rows; ++r, o += dstStride) writeMappedRow<N>(o, in + row * srcStride, m);
+                return;
+            }
+            writeMappedRow<N>(piece, in + row * srcStride, m);
+            std::memcpy(o, piece, static_cast<size_t>(m.columns) * sizeof(uint32_t));
+            copyRowBelow(o, dstStride, rows, m.columns);
+        });
+    }
+}
+
+__attribute__((target("avx2"), flatten)) void copyFastAvx2(const Surface &dst, const Rect &d, const Surface &src,
+                                                           const Rect &s) {
+    copyFastWide<8>(dst, d, src, s);
+}
+
+__attribute__((target("avx512f"), flatten)) void copyFastAvx512(const Surface &dst, const Rect &d,
+                                                                const Surface &src, const Rect &s) {
+    copyFastWide<16>(dst, d, src, s);
+}
+#endif
+
+bool cpuRuns(StretchVariant v) {
+    switch (v) {
+        case StretchVariant::baseline: return true;
+#ifdef PIXELATE_WIN32_WIDE
+        case StretchVariant::avx2: return __builtin_cpu_init(), __builtin_cpu_supports("avx2");
+        case StretchVariant::avx512: return __builtin_cpu_init(), __builtin_cpu_supports("avx512f");
+#else
+        default: break;
+#endif
+    }
+    return false;
+}
+
+using CopyFast = void (*)(const Surface &dst, const Rect &d, const Surface &src, const Rect &s);
+
+CopyFast copyFastOf(StretchVariant v) {
+#ifdef PIXELATE_WIN32_WIDE
+    if (v == StretchVariant::avx2) return copyFastAvx2;
+    if (v == StretchVariant::avx512) return copyFastAvx512;
+#endif
+    (void)v;
+    return copyFastBaseline;
+}
+
+// The widest variant the CPU runs, or the one PIXELATE_WIN32_STRETCH names if it runs it.
+StretchVariant variantAtLoad() {
+    StretchVariant chosen = StretchVariant::baseline;
+    for (StretchVariant v : kStretchVariants)
+        if (cpuRuns(v)) chosen = v;
+#ifdef PIXELATE_WIN32_WIDE
+    const char *named = std::getenv("PIXELATE_WIN32_STRETCH");
+    for (StretchVariant v : kStretchVariants)
+        if (named != nullptr && std::strcmp(named, stretchVariantName(v)) == 0 && cpuRuns(v)) chosen = v;
+#endif
+    return chosen;
+}
+
+// The baseline until the choice at load, which runs before anything can call in.
+StretchVariant variantInUse = StretchVariant::baseline;
+CopyFast copyFast = copyFastBaseline;
+
 bool insideSurface(const Surface &surface, const Rect &r) {
     return r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && int64_t{r.x} + r.width <= surface.width &&
            int64_t{r.y} + r.height <= surface.height;
 }
 
-// The memory a surface spans runs from its lowest row to the end of its highest.
+// A surface's pixels lie in [first, end); its rows run upward in memory when the stride is negative.
 bool apart(const Surface &a, const Surface &b) {
-    const auto address = [](const Surface &s, int64_t offset) { return reinterpret_cast<uintptr_t>(s.pixels + offset); };
-    const auto span = [](const Surface &s) { return int64_t{s.height - 1} * s.stride; };
-    const auto first = [&](const Surface &s) { return address(s, min64(0, span(s))); };
-    const auto end = [&](const Surface &s) { return address(s, max64(0, span(s)) + s.width); };
+    const auto first = [](const Surface &s) {
+        return reinterpret_cast<uintptr_t>(s.pixels + min64(0, int64_t{s.height - 1} * s.stride));
+    };
+    const auto end = [](const Surface &s) {
+        return reinterpret_cast<uintptr_t>(s.pixels + max64(0, int64_t{s.height - 1} * s.stride) + s.width);
+    };
     return end(a) <= first(b) || end(b) <= first(a);
 }
 
@@ -431,20 +694,6 @@ bool fastPathApplies(const Surface &dst, const Rect &d, const Surface &src, cons
     const bool shrinks = d.width < s.width || d.height < s.height;
     return validSurface(dst) && validSurface(src) && insideSurface(dst, d) && insideSurface(src, s) && apart(dst, src) &&
            (mode == kColorOnColor || (!shrinks && mode >= kBlackOnWhite && mode <= kWhiteOnBlack));
-}
-
-// Needs fastPathApplies and plan's verdict to draw.
-void copyFast(const Surface &dst, const Rect &d, const Surface &src, const Rect &s) {
-    const int64_t dstStride = dst.stride, srcStride = src.stride;
-    uint32_t *out = dst.pixels + d.y * dstStride + d.x;
-    const uint32_t *in = src.pixels + s.y * srcStride + s.x;
-    Steps k = rowSamples(s.height, d.height);
-    for (int64_t j = 0; j < d.height;) {
-        // The group of rows that sample source row k.
-        const int64_t row = k.value, first = j;
-        for (; j < d.height && k.value == row; ++j) advance(k);
-        writeRowGroup(out + first * dstStride, dstStride, j - first, in + row * srcStride, s.width, d.width);
-    }
 }
 
 }  // namespace
@@ -463,6 +712,30 @@ int32_t stretchCopy(Surface dst, Rect d, Surface src, Rect s, int32_t mode) {
     copyFast(dst, d, src, s);
     return 1;
 }
+
+const char *stretchVariantName(StretchVariant v) {
+    switch (v) {
+        case StretchVariant::baseline: return "baseline";
+        case StretchVariant::avx2: return "avx2";
+        case StretchVariant::avx512: return "avx512";
+    }
+    return "baseline";
+}
+
+bool stretchVariantRuns(StretchVariant v) { return cpuRuns(v); }
+
+StretchVariant stretchVariant() { return variantInUse; }
+
+bool useStretchVariant(StretchVariant v) {
+    if (!cpuRuns(v)) return false;
+    variantInUse = v;
+    copyFast = copyFastOf(v);
+    return true;
+}
+
+namespace {
+[[maybe_unused]] const bool variantChosenAtLoad = useStretchVariant(variantAtLoad());
+}  // namespace
 
 int32_t stretchCopyExact(Surface dst, Rect d, Surface src, Rect s, int32_t mode) {
     Axis ax, ay;

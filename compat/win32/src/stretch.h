@@ -45,6 +45,20 @@ int32_t stretchCopyExact(Surface dst, Rect d, Surface src, Rect s, int32_t mode)
 // is partly off its surface, or a mirrored copy within one surface that overlaps.
 bool stretchMatchesGdi(Surface dst, Rect d, Surface src, Rect s, int32_t mode);
 
+// The fast road is built for several instruction sets; at load it takes the widest the
+// CPU runs, or the one that the environment variable PIXELATE_WIN32_STRETCH names
+// ("baseline", "avx2", "avx512") if the CPU runs it. All give the same pixels. Only
+// x86-64 builds by GCC outside Windows run more than the baseline.
+enum class StretchVariant : int32_t { baseline, avx2, avx512 };
+constexpr StretchVariant kStretchVariants[] = {StretchVariant::baseline, StretchVariant::avx2,
+                                               StretchVariant::avx512};
+
+const char *stretchVariantName(StretchVariant v);
+bool stretchVariantRuns(StretchVariant v);
+StretchVariant stretchVariant();
+// Switches the fast road to v; false, changing nothing, if v does not run here.
+bool useStretchVariant(StretchVariant v);
+
 }  // namespace pixelate_win32
 
 #endif

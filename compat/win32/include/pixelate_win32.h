@@ -1,0 +1,20 @@
+/*
+ * What the Linux stand-in tells about itself beyond the Windows calls it stands in for.
+ */
+#ifndef PIXELATE_WIN32_PIXELATE_WIN32_H
+#define PIXELATE_WIN32_PIXELATE_WIN32_H
+
+#include <windows.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The variant of StretchBlt's fast road in use: "baseline", "avx2" or "avx512". */
+PIXELATE_WIN32_API const char *PixelateWin32StretchVariant(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
