@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#if defined(__GLIBC__) || defined(__linux__)
+#include <malloc.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -84,6 +87,38 @@ TEST(StandInDib, BottomUpBitsStartWithBottomRow) {
     DeleteDC(downDC);
     DeleteObject(up);
     DeleteObject(down);
+}
+
+// GDI hands out zeroed pixels, also in memory that another surface held just before.
+// glibc is told to keep large blocks on its heap, so a freed section's memory comes back.
+TEST(StandInDib, StartsZeroedOnReusedMemory) {
+#ifdef M_MMAP_THRESHOLD
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+    const LONG sizes[][2] = {{5, 3}, {1920, 1080}};
+    for (const auto &size : sizes) {
+        BITMAPINFO info;
+        std::memset(&info, 0, sizeof info);
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = size[0];
+        info.bmiHeader.biHeight = -size[1];
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        const size_t count = static_cast<size_t>(size[0]) * static_cast<size_t>(size[1]);
+        for (int round = 0; round < 3; ++round) {
+            void *bits = nullptr;
+            HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+            ASSERT_NE(bitmap, nullptr);
+            auto *pixels = static_cast<uint32_t *>(bits);
+            size_t nonzero = 0;
+            for (size_t i = 0; i < count; ++i) nonzero += pixels[i] != 0;
+            EXPECT_EQ(nonzero, 0u) << size[0] << "x" << size[1] << ", round " << round;
+            std::memset(pixels, 0xff, count * sizeof(uint32_t));
+            EXPECT_TRUE(DeleteObject(bitmap));
+        }
+    }
 }
 
 }  // namespace

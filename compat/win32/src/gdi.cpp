@@ -1,6 +1,9 @@
 // GDI memory surfaces: device contexts holding one selected 32-bit bitmap each.
 #include <stdlib.h>
 #include <string.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include <pixelate_win32.h>
 #include <windows.h>
@@ -41,9 +44,28 @@ HBITMAP asBitmap(HGDIOBJ object) {
 // Surfaces larger than this many pixels are refused, like an allocation that fails.
 constexpr int64_t maxPixels = int64_t{1} << 28;
 
+// Pixels start zeroed, as GDI's do. A surface of a huge page or more starts on a huge
+// page's boundary and asks for huge pages: a 1920 x 1080 frame then needs a handful of
+// TLB entries instead of two thousand, which a copy reading every b-th row misses in.
+uint32_t *allocatePixels(size_t count) {
+    const size_t bytes = count * sizeof(uint32_t);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr size_t kHugePage = size_t{2} << 20;
+    if (bytes >= kHugePage) {
+        void *p = nullptr;
+        if (posix_memalign(&p, kHugePage, bytes) != 0) return nullptr;
+        // Advice only: without huge pages the kernel keeps to small ones.
+        madvise(p, bytes, MADV_HUGEPAGE);
+        memset(p, 0, bytes);
+        return static_cast<uint32_t *>(p);
+    }
+#endif
+    return static_cast<uint32_t *>(calloc(count, sizeof(uint32_t)));
+}
+
 HBITMAP newBitmap(int width, int height, bool bottomUp) {
     if (width <= 0 || height <= 0 || int64_t{width} * height > maxPixels) return nullptr;
-    auto *pixels = static_cast<uint32_t *>(calloc(static_cast<size_t>(width) * height, sizeof(uint32_t)));
+    uint32_t *pixels = allocatePixels(static_cast<size_t>(width) * height);
     if (pixels == nullptr) return nullptr;
     auto *bitmap = static_cast<HBITMAP>(malloc(sizeof(PixelateWin32Bitmap)));
     if (bitmap == nullptr) {
