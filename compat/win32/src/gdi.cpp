@@ -48,8 +48,8 @@ constexpr int64_t maxPixels = int64_t{1} << 28;
 // page's boundary and asks for huge pages: a 1920 x 1080 frame then needs a handful of
 // TLB entries instead of two thousand, which a copy reading every b-th row misses in.
 uint32_t *allocatePixels(size_t count) {
-    const size_t bytes = count * sizeof(uint32_t);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const size_t bytes = count * sizeof(uint32_t);
     constexpr size_t kHugePage = size_t{2} << 20;
     if (bytes >= kHugePage) {
         void *p = nullptr;
