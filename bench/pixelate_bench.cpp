@@ -47,12 +47,11 @@ const Case cases[] = {
      3},
 };
 
-// A window's frame surface, a second frame for memcpy to write, and a work buffer for
-// the naive loop and pixman; made once per size and kept.
+// A window's frame surface, a second frame for memcpy to write, and a work surface for
+// the naive loop and pixman; made once per size and kept. All three are the stand-in's
+// surfaces, so every contender writes memory laid out as Draw's is (huge pages included).
 struct Window {
-    testhost::Surface frame;
-    std::vector<uint32_t> copy;
-    std::vector<uint32_t> work;
+    testhost::Surface frame, copy, work;
 };
 
 Window &windowOf(int32_t width, int32_t height) {
@@ -62,8 +61,8 @@ Window &windowOf(int32_t width, int32_t height) {
         w = std::make_unique<Window>();
         w->frame = testhost::createSurface(width, height);
         if (w->frame.dc != nullptr) testhost::paintPicture(w->frame);
-        w->copy.assign(size_t(width) * height, 0);
-        w->work.assign(size_t(width) * height, 0);
+        w->copy = testhost::createSurface(width, height);
+        w->work = testhost::createSurface(width, height);
     }
     return *w;
 }
@@ -92,7 +91,7 @@ void runMemsetRegion(benchmark::State &state, const Case &c) {
 void runMemcpy(benchmark::State &state, const Case &c) {
     Window &w = windowOf(c.width, c.height);
     for (auto _ : state) {
-        std::memcpy(w.copy.data(), w.frame.pixels, frameBytes(c));
+        std::memcpy(w.copy.pixels, w.frame.pixels, frameBytes(c));
         benchmark::ClobberMemory();
     }
 }
@@ -134,7 +133,7 @@ void naiveFrame(uint32_t *frame, uint32_t *work, int32_t stride, const Region &r
 void runNaive(benchmark::State &state, const Case &c) {
     Window &w = windowOf(c.width, c.height);
     for (auto _ : state) {
-        naiveFrame(w.frame.pixels, w.work.data(), c.width, c.region, c.block);
+        naiveFrame(w.frame.pixels, w.work.pixels, c.width, c.region, c.block);
         benchmark::ClobberMemory();
     }
 }
@@ -170,8 +169,8 @@ PixmanFrame pixmanFrame(Window &w, const Case &c) {
     f.reducedHeight = r.height / c.block;
     f.regionIn = imageOver(w.frame.pixels, c.width, r.left, r.top, r.width, r.height);
     f.regionOut = imageOver(w.frame.pixels, c.width, r.left, r.top, r.width, r.height);
-    f.reducedIn = imageOver(w.work.data(), c.width, r.left, r.top, f.reducedWidth, f.reducedHeight);
-    f.reducedOut = imageOver(w.work.data(), c.width, r.left, r.top, f.reducedWidth, f.reducedHeight);
+    f.reducedIn = imageOver(w.work.pixels, c.width, r.left, r.top, f.reducedWidth, f.reducedHeight);
+    f.reducedOut = imageOver(w.work.pixels, c.width, r.left, r.top, f.reducedWidth, f.reducedHeight);
     scaleWhenRead(f.regionIn, r.width, r.height, f.reducedWidth, f.reducedHeight);
     scaleWhenRead(f.reducedIn, f.reducedWidth, f.reducedHeight, r.width, r.height);
     return f;
