@@ -14,6 +14,19 @@
 
 namespace {
 
+// The description of a DIB section; a negative height puts the top row first.
+BITMAPINFO dibInfo(LONG width, LONG height, WORD bitCount = 32, DWORD compression = BI_RGB) {
+    BITMAPINFO info;
+    std::memset(&info, 0, sizeof info);
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = bitCount;
+    info.bmiHeader.biCompression = compression;
+    return info;
+}
+
 struct DibCase {
     const char *name;
     LONG height;
@@ -28,14 +41,7 @@ class StandInDib : public testing::TestWithParam<DibCase> {};
 
 TEST_P(StandInDib, MadeOnlyFor32BitRgb) {
     const DibCase &c = GetParam();
-    BITMAPINFO info;
-    std::memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 5;
-    info.bmiHeader.biHeight = c.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = c.bitCount;
-    info.bmiHeader.biCompression = c.compression;
+    BITMAPINFO info = dibInfo(5, c.height, c.bitCount, c.compression);
     void *bits = &info;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     EXPECT_EQ(bitmap != nullptr, c.made);
@@ -62,18 +68,10 @@ INSTANTIATE_TEST_SUITE_P(Descriptions, StandInDib, testing::ValuesIn(dibCases),
 
 // Row y of the picture is row height - 1 - y in a bottom-up section's memory.
 TEST(StandInDib, BottomUpBitsStartWithBottomRow) {
-    BITMAPINFO info;
-    std::memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 4;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO upInfo = dibInfo(4, 3), downInfo = dibInfo(4, -3);
     void *upBits = nullptr, *downBits = nullptr;
-    info.bmiHeader.biHeight = 3;
-    HBITMAP up = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &upBits, nullptr, 0);
-    info.bmiHeader.biHeight = -3;
-    HBITMAP down = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &downBits, nullptr, 0);
+    HBITMAP up = CreateDIBSection(nullptr, &upInfo, DIB_RGB_COLORS, &upBits, nullptr, 0);
+    HBITMAP down = CreateDIBSection(nullptr, &downInfo, DIB_RGB_COLORS, &downBits, nullptr, 0);
     HDC upDC = CreateCompatibleDC(nullptr), downDC = CreateCompatibleDC(nullptr);
     ASSERT_NE(SelectObject(upDC, up), nullptr);
     ASSERT_NE(SelectObject(downDC, down), nullptr);
@@ -98,14 +96,7 @@ TEST(StandInDib, StartsZeroedOnReusedMemory) {
 #endif
     const LONG sizes[][2] = {{5, 3}, {1920, 1080}};
     for (const auto &size : sizes) {
-        BITMAPINFO info;
-        std::memset(&info, 0, sizeof info);
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = size[0];
-        info.bmiHeader.biHeight = -size[1];
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = dibInfo(size[0], -size[1]);
         const size_t count = static_cast<size_t>(size[0]) * static_cast<size_t>(size[1]);
         for (int round = 0; round < 3; ++round) {
             void *bits = nullptr;
