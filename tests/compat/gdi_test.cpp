@@ -1,5 +1,6 @@
 // The stand-in's DIB sections: which descriptions it makes, and how a bottom-up one
 // lies in memory (its bits start with the picture's bottom row, as in GDI).
+#include <pixelate_win32.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,27 @@ TEST(StandInDib, StartsZeroedOnReusedMemory) {
             EXPECT_TRUE(DeleteObject(bitmap));
         }
     }
+}
+
+// The live count follows every DC and bitmap made and deleted; the stock bitmap, a
+// refused deletion and a failed creation leave it as it is.
+TEST(StandInObjects, LiveCountFollowsCreationAndDeletion) {
+    const uint32_t before = PixelateWin32LiveObjects();
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(PixelateWin32LiveObjects(), before + 1);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 4, 4);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(PixelateWin32LiveObjects(), before + 2);
+    EXPECT_EQ(CreateCompatibleBitmap(dc, 0, 4), GetCurrentObject(dc, OBJ_BITMAP)) << "the stock bitmap";
+    EXPECT_EQ(CreateCompatibleBitmap(dc, 1 << 20, 1 << 20), nullptr);
+    EXPECT_EQ(PixelateWin32LiveObjects(), before + 2);
+    ASSERT_NE(SelectObject(dc, bitmap), nullptr);
+    EXPECT_FALSE(DeleteObject(bitmap)) << "still selected";
+    EXPECT_EQ(PixelateWin32LiveObjects(), before + 2);
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_EQ(PixelateWin32LiveObjects(), before);
 }
 
 }  // namespace

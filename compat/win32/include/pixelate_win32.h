@@ -13,6 +13,10 @@ extern "C" {
 /* The variant of StretchBlt's fast road in use: "baseline", "avx2" or "avx512". */
 PIXELATE_WIN32_API const char *PixelateWin32StretchVariant(void);
 
+/* DCs and bitmaps made and not yet deleted (the stock bitmap is not counted): what
+ * the GDI object count of a process is on Windows, for finding leaks. */
+PIXELATE_WIN32_API uint32_t PixelateWin32LiveObjects(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,6 +1,8 @@
 // GDI memory surfaces: device contexts holding one selected 32-bit bitmap each.
 #include <stdlib.h>
 #include <string.h>
+
+#include <atomic>
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -33,6 +35,9 @@ constexpr uint32_t dcMagic = 0x50434454;      // "TDCP"
 // A new memory DC holds this 1 x 1 bitmap until another is selected; it is never freed.
 uint32_t stockPixel;
 PixelateWin32Bitmap stockBitmap{bitmapMagic, 1, 1, &stockPixel, false, nullptr};
+
+// DCs and bitmaps alive, for PixelateWin32LiveObjects.
+std::atomic<uint32_t> liveObjects{0};
 
 bool isDc(HDC dc) { return dc != nullptr && dc->magic == dcMagic; }
 
@@ -73,6 +78,7 @@ HBITMAP newBitmap(int width, int height, bool bottomUp) {
         return nullptr;
     }
     *bitmap = PixelateWin32Bitmap{bitmapMagic, width, height, pixels, bottomUp, nullptr};
+    ++liveObjects;
     return bitmap;
 }
 
@@ -93,6 +99,7 @@ HDC WINAPI CreateCompatibleDC(HDC) {
     auto *dc = static_cast<HDC>(malloc(sizeof(PixelateWin32Dc)));
     if (dc == nullptr) return nullptr;
     *dc = PixelateWin32Dc{dcMagic, &stockBitmap, BLACKONWHITE};
+    ++liveObjects;
     return dc;
 }
 
@@ -101,6 +108,7 @@ BOOL WINAPI DeleteDC(HDC dc) {
     dc->bitmap->selectedInto = nullptr;
     dc->magic = 0;
     free(dc);
+    --liveObjects;
     return TRUE;
 }
 
@@ -151,6 +159,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
     bitmap->magic = 0;
     free(bitmap->pixels);
     free(bitmap);
+    --liveObjects;
     return TRUE;
 }
 
@@ -176,6 +185,8 @@ BOOL WINAPI StretchBlt(HDC dest, int xDest, int yDest, int wDest, int hDest, HDC
 BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop) {
     return StretchBlt(dest, x, y, width, height, src, xSrc, ySrc, width, height, rop);
 }
+
+uint32_t PixelateWin32LiveObjects(void) { return liveObjects.load(); }
 
 const char *PixelateWin32StretchVariant(void) {
     return pixelate_win32::stretchVariantName(pixelate_win32::stretchVariant());
