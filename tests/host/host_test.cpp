@@ -310,6 +310,84 @@ TEST_F(HostTest, RepeatedInitializeReleasesWorkSurface) {
     EXPECT_EQ(drawn(), expectedFrame(0, 0, 16, 8, 4));
 }
 
+// A window too large for the process: GDI cannot make a work surface of its size.
+// Initialize answers 0 and leaves the plug-in unbound: Draw answers 0 and writes
+// nothing, Message and Timer go on over the state alone (no frame ends the animation),
+// and an Initialize at a size GDI can make binds again.
+TEST_F(HostTest, WorkSurfaceGdiCannotMakeLeavesPluginUnbound) {
+    const std::pair<int32_t, int32_t> sizes[] = {{40000, 40000}, {100000, 100000}, {INT32_MAX, 2}, {2, INT32_MAX}};
+    for (const auto &size : sizes) {
+        const std::string name = std::to_string(size.first) + " x " + std::to_string(size.second);
+        bind(64, 48);
+        ASSERT_EQ(plugin.send("draw/6,2"), 1);
+        hostWindow.width = size.first;
+        hostWindow.height = size.second;
+        EXPECT_EQ(plugin.initialize(), 0) << name;
+        EXPECT_EQ(plugin.draw(), 0) << name;
+        EXPECT_TRUE(showsPicture()) << name;
+        ASSERT_EQ(plugin.send("draw/4,1"), 1) << name;
+        for (int32_t tick = 0; tick < 5; ++tick) {
+            EXPECT_EQ(plugin.draw(), 0) << name;
+            EXPECT_EQ(plugin.timer(), 1) << name << ": only a frame drawn ends an animation";
+        }
+        EXPECT_TRUE(showsPicture()) << name;
+
+        hostWindow.width = 64;
+        hostWindow.height = 48;
+        ASSERT_EQ(plugin.initialize(), 1) << name;
+        ASSERT_EQ(plugin.send("draw/4"), 1);
+        EXPECT_NE(plugin.draw(), 0) << name;
+        EXPECT_EQ(drawn(), expectedFrame(0, 0, 64, 48, 4)) << name;
+    }
+}
+
+// A window larger than the host's surface, whose work surface GDI does make: frames
+// change the surface only, as the platform clips the two copies, and the surface made
+// just after the host's keeps every pixel.
+TEST_F(HostTest, WindowLargerThanSurfaceWritesOnlyTheSurface) {
+    bind(64, 48);
+    Surface neighbour = testhost::createSurface(64, 48);
+    ASSERT_NE(neighbour.dc, nullptr);
+    testhost::paintPicture(neighbour);
+    hostWindow.width = 2000;
+    hostWindow.height = 1500;
+    ASSERT_EQ(plugin.initialize(), 1);
+    struct Case {
+        const char *command;
+        int32_t block, x, y, w, h;  // the region, inside the window
+    };
+    const Case cases[] = {
+        {"draw/8", 8, 0, 0, 2000, 1500},
+        {"draw/3,3,40,30,1999,1499", 3, 40, 30, 1960, 1470},
+        {"draw/700", 700, 0, 0, 2000, 1500},
+    };
+    for (const Case &c : cases) {
+        const char *command = c.command;
+        testhost::paintPicture(frame);
+        ASSERT_EQ(plugin.send(command), 1);
+        const int32_t result = plugin.draw();
+
+        Surface source = testhost::createSurface(64, 48);
+        Surface work = testhost::createSurface(2000, 1500);
+        testhost::paintPicture(source);
+        SetStretchBltMode(work.dc, COLORONCOLOR);
+        SetStretchBltMode(source.dc, COLORONCOLOR);
+        StretchBlt(work.dc, c.x, c.y, c.w / c.block, c.h / c.block, source.dc, c.x, c.y, c.w, c.h, SRCCOPY);
+        const BOOL expectedResult =
+            StretchBlt(source.dc, c.x, c.y, c.w, c.h, work.dc, c.x, c.y, c.w / c.block, c.h / c.block, SRCCOPY);
+        GdiFlush();
+        const std::vector<uint32_t> expected = source.copy();
+        testhost::destroySurface(source);
+        testhost::destroySurface(work);
+        EXPECT_EQ(result != 0, expectedResult != 0) << command;
+        EXPECT_EQ(drawn(), expected) << command;
+        std::vector<uint32_t> untouched = neighbour.copy();
+        testhost::paintPicture(neighbour);
+        EXPECT_EQ(untouched, neighbour.copy()) << command;
+    }
+    testhost::destroySurface(neighbour);
+}
+
 // A bottom-up DIB section (positive height, as most Windows code makes them) gives
 // the same frames as a top-down one.
 TEST_F(HostTest, BottomUpSurfaceGivesSameFrames) {
