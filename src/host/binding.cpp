@@ -42,12 +42,21 @@ void releaseWorkSurface(EffectState &state) {
     state.workBitmap = nullptr;
 }
 
+// GDI's copies address a bitmap's rows with 32-bit byte offsets: in a bitmap of more
+// than 2^31 - 1 bytes they write outside it (Wine makes such a bitmap, and its first
+// copy into the far rows faults). So no work surface is made of more than that many
+// bytes at 4 bytes a pixel, the widest format a host's surface has.
+bool workSurfaceAddressable(int32_t width, int32_t height) {
+    return int64_t{width} * int64_t{height} <= int64_t{INT32_MAX} / 4;
+}
+
 // A surface of the window's size in the host surface's format; shrinking copies
 // into it keep whole pixels (COLORONCOLOR) rather than blending. A memory DC that
 // still holds the default bitmap every new memory DC starts with (1 x 1, one bit per
 // pixel) has no surface of the host's yet: a work surface in its format would turn
 // every frame black, so nothing is made. Window DCs hold no such bitmap.
 bool createWorkSurface(EffectState &state) {
+    if (!workSurfaceAddressable(state.windowWidth, state.windowHeight)) return false;
     const HDC source = static_cast<HDC>(state.sourceDC);
     const HDC work = CreateCompatibleDC(source);
     if (work == nullptr) return false;

@@ -310,12 +310,14 @@ TEST_F(HostTest, RepeatedInitializeReleasesWorkSurface) {
     EXPECT_EQ(drawn(), expectedFrame(0, 0, 16, 8, 4));
 }
 
-// A window too large for the process: GDI cannot make a work surface of its size.
-// Initialize answers 0 and leaves the plug-in unbound: Draw answers 0 and writes
-// nothing, Message and Timer go on over the state alone (no frame ends the animation),
-// and an Initialize at a size GDI can make binds again.
+// A window too large for the process: GDI cannot make a work surface of its size, or
+// (past 2^31 - 1 bytes, as 23171 x 23171 x 4 is) makes one its copies would write
+// outside of. Initialize answers 0 and leaves the plug-in unbound: Draw answers 0 and
+// writes nothing, Message and Timer go on over the state alone (no frame ends the
+// animation), and an Initialize at a size GDI can make binds again.
 TEST_F(HostTest, WorkSurfaceGdiCannotMakeLeavesPluginUnbound) {
-    const std::pair<int32_t, int32_t> sizes[] = {{40000, 40000}, {100000, 100000}, {INT32_MAX, 2}, {2, INT32_MAX}};
+    const std::pair<int32_t, int32_t> sizes[] = {{40000, 40000}, {23171, 23171}, {100000, 100000},
+                                                 {INT32_MAX, 2}, {2, INT32_MAX}, {-40000, -40000}};
     for (const auto &size : sizes) {
         const std::string name = std::to_string(size.first) + " x " + std::to_string(size.second);
         bind(64, 48);
