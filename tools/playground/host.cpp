@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_report.h"
@@ -136,24 +137,19 @@ PLAYGROUND_EXPORT(playgroundLoadPicture) int32_t playgroundLoadPicture(uint32_t 
         return 0;
     }
     const std::vector<uint8_t> file(input.begin(), input.begin() + size);
-    int width = 0;
-    int height = 0;
-    if (!preview::readPictureSize(file, width, height)) {
-        problem = "not a PNG, JPEG, BMP, TGA or GIF file";
-        return 0;
+    preview::DecodedPicture decoded = preview::decodePictureFile(file);
+    switch (decoded.fault) {
+        case preview::PictureFault::none: break;
+        case preview::PictureFault::notAPicture: problem = "not a PNG, JPEG, BMP, TGA or GIF file"; return 0;
+        case preview::PictureFault::tooLarge: {
+            const int32_t side = preview::maxPictureSide;
+            problem = "the picture is " + std::to_string(decoded.headerWidth) + "x" +
+                      std::to_string(decoded.headerHeight) + ": the largest is " + sizeText(side, side);
+            return 0;
+        }
+        case preview::PictureFault::undecodable: problem = "cannot decode the picture: " + decoded.reason; return 0;
     }
-    if (width > preview::maxPictureSide || height > preview::maxPictureSide) {
-        const int32_t side = preview::maxPictureSide;
-        problem = "the picture is " + sizeText(width, height) + ": the largest is " + sizeText(side, side);
-        return 0;
-    }
-    std::vector<uint8_t> rgba;
-    std::string reason;
-    if (!preview::decodePicture(file, width, height, rgba, reason)) {
-        problem = "cannot decode the picture: " + reason;
-        return 0;
-    }
-    picture = preview::pictureOverWhite(rgba, width, height);
+    picture = std::move(decoded.picture);
     pictureIsCard = false;
     return 1;
 }

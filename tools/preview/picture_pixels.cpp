@@ -3,6 +3,7 @@
 #include "picture.h"
 
 #include "picture_fit.h"
+#include "third_party.h"
 
 namespace preview {
 
@@ -88,6 +89,34 @@ Picture pictureOverWhite(const std::vector<uint8_t> &rgba, int32_t width, int32_
     picture.pixels.resize(size_t(width) * size_t(height));
     for (size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = overWhite(&rgba[i * 4]);
     return picture;
+}
+
+DecodedPicture decodePictureFile(const std::vector<uint8_t> &file) {
+    DecodedPicture decoded;
+    if (!decodersCanRead(file, decoded.reason)) {
+        decoded.fault = PictureFault::undecodable;
+        return decoded;
+    }
+    int width = 0;
+    int height = 0;
+    if (!readPictureSize(file, width, height)) {
+        decoded.fault = PictureFault::notAPicture;
+        return decoded;
+    }
+    // A side of 2^31 or more reads as negative.
+    decoded.headerWidth = int64_t(uint32_t(width));
+    decoded.headerHeight = int64_t(uint32_t(height));
+    if (decoded.headerWidth > maxPictureSide || decoded.headerHeight > maxPictureSide) {
+        decoded.fault = PictureFault::tooLarge;
+        return decoded;
+    }
+    std::vector<uint8_t> rgba;
+    if (!decodePicture(file, width, height, rgba, decoded.reason)) {
+        decoded.fault = PictureFault::undecodable;
+        return decoded;
+    }
+    decoded.picture = pictureOverWhite(rgba, width, height);
+    return decoded;
 }
 
 Picture fitPicture(const Picture &picture, int32_t width, int32_t height) {

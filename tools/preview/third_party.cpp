@@ -1,5 +1,89 @@
 // The stb libraries, compiled here once. SIMD is off so that the x86 and x86-64
 // builds decode JPEG to the same pixels.
+#include <cstddef>
+#include <cstdlib>
+
+#include "picture.h"
+
+namespace preview {
+namespace {
+
+// What the decoder of the one picture being decoded holds now, and whether it asked
+// for more than the limit. Pictures are decoded one at a time.
+size_t decoderBytes = 0;
+bool decoderRefused = false;
+
+// Each block starts with its size, so that a free knows what it returns.
+constexpr size_t blockHeader = alignof(std::max_align_t) > sizeof(size_t) ? alignof(std::max_align_t) : sizeof(size_t);
+
+// An allocation of the decoder, refused (as if memory ran out) when the decoder would
+// then hold more than maxDecoderBytes.
+void *decoderRealloc(void *block, size_t size) {
+    unsigned char *start = block != nullptr ? static_cast<unsigned char *>(block) - blockHeader : nullptr;
+    const size_t held = start != nullptr ? *reinterpret_cast<size_t *>(start) : 0;
+    if (size > maxDecoderBytes || decoderBytes - held > maxDecoderBytes - size) {
+        decoderRefused = true;
+        return nullptr;
+    }
+    auto *grown = static_cast<unsigned char *>(std::realloc(start, blockHeader + size));
+    if (grown == nullptr) return nullptr;
+    decoderBytes = decoderBytes - held + size;
+    *reinterpret_cast<size_t *>(grown) = size;
+    return grown + blockHeader;
+}
+
+void decoderFree(void *block) {
+    if (block == nullptr) return;
+    unsigned char *start = static_cast<unsigned char *>(block) - blockHeader;
+    decoderBytes -= *reinterpret_cast<size_t *>(start);
+    std::free(start);
+}
+
+}  // namespace
+
+// stb_image 2.27 writes past its tables when a JPEG Huffman table (DHT) lists more than
+// 256 codes, both while reading the header and while decoding. Every DHT that stb may
+// reach is checked first: the markers are walked as stb reads them, segments skipped by
+// their length and scans by their data up to the next marker.
+bool jpegTablesFit(const std::vector<uint8_t> &file) {
+    const size_t size = file.size();
+    if (size < 2 || file[0] != 0xFF || file[1] != 0xD8) return true;
+    auto byteAt = [&file, size](size_t at) -> size_t { return at < size ? file[at] : 0; };
+    auto isRestart = [](uint8_t marker) { return marker >= 0xD0 && marker <= 0xD7; };
+    size_t at = 2;
+    while (at + 1 < size) {
+        if (file[at] != 0xFF || file[at + 1] == 0xFF) {  // padding, or a fill byte before a marker
+            ++at;
+            continue;
+        }
+        const uint8_t marker = file[at + 1];
+        at += 2;
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9)) continue;  // no length
+        const size_t length = byteAt(at) << 8 | byteAt(at + 1);
+        if (marker == 0xC4) {
+            size_t table = at + 2;
+            for (size_t left = length >= 2 ? length - 2 : 0; left > 0;) {
+                size_t codes = 0;
+                for (size_t i = 1; i <= 16; ++i) codes += byteAt(table + i);
+                if (codes > 256) return false;
+                table += 17 + codes;
+                left = left > 17 + codes ? left - 17 - codes : 0;
+            }
+        }
+        at += length;
+        if (marker == 0xDA) {
+            while (at + 1 < size && !(file[at] == 0xFF && file[at + 1] != 0x00 && !isRestart(file[at + 1]))) ++at;
+        }
+    }
+    return true;
+}
+
+}  // namespace preview
+
+// Every allocation of the decoders counts against the memory a picture may take.
+#define STBI_MALLOC(size) preview::decoderRealloc(nullptr, size)
+#define STBI_REALLOC(block, size) preview::decoderRealloc(block, size)
+#define STBI_FREE(block) preview::decoderFree(block)
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_BMP
@@ -22,8 +106,15 @@
 
 namespace preview {
 
+bool decodersCanRead(const std::vector<uint8_t> &file, std::string &reason) {
+    if (jpegTablesFit(file)) return true;
+    reason = "corrupt JPEG: a Huffman table of more than 256 codes";
+    return false;
+}
+
 bool readPictureSize(const std::vector<uint8_t> &file, int &width, int &height) {
-    if (file.empty() || file.size() > size_t(INT_MAX)) return false;
+    std::string reason;
+    if (file.empty() || file.size() > size_t(INT_MAX) || !decodersCanRead(file, reason)) return false;
     int channels = 0;
     return stbi_info_from_memory(file.data(), int(file.size()), &width, &height, &channels) != 0;
 }
@@ -34,10 +125,21 @@ bool decodePicture(const std::vector<uint8_t> &file, int &width, int &height, st
         reason = "empty or too long";
         return false;
     }
+    if (!decodersCanRead(file, reason)) return false;
     int channels = 0;
+    decoderRefused = false;
     stbi_uc *pixels = stbi_load_from_memory(file.data(), int(file.size()), &width, &height, &channels, 4);
     if (pixels == nullptr) {
-        reason = stbi_failure_reason();
+        const char *failure = stbi_failure_reason();
+        reason = decoderRefused ? "decoding it takes more than " + std::to_string(maxDecoderBytes >> 20) + " MiB"
+                 : failure != nullptr && failure[0] != '\0' ? failure
+                                                             : "corrupt file";
+        return false;
+    }
+    // The header, read first, was within the limit; the decoded size is held to it too.
+    if (width < 1 || height < 1 || width > maxPictureSide || height > maxPictureSide) {
+        stbi_image_free(pixels);
+        reason = "it decodes to more than " + std::to_string(maxPictureSide) + " pixels on a side";
         return false;
     }
     rgba.assign(pixels, pixels + size_t(width) * size_t(height) * 4);

@@ -10,6 +10,10 @@
 
 namespace preview {
 
+// Whether the decoders can be given the file at all: false, with a reason, for the
+// faults they do not guard against themselves. The two functions below check it too.
+bool decodersCanRead(const std::vector<uint8_t> &file, std::string &reason);
+
 // Reads only the header of a PNG, JPEG, BMP, TGA or GIF file; false if it is none of them.
 bool readPictureSize(const std::vector<uint8_t> &file, int &width, int &height);
 
