@@ -13,9 +13,11 @@ namespace preview {
 // header is larger on either side is not decoded.
 constexpr int32_t maxPictureSide = 4096;
 
-// The most memory a picture's decoder may hold at once. A 4096 x 4096 picture takes
-// at most MAXPEAK (a 16-bit PNG with alpha); a file that would take more is refused.
-constexpr size_t maxDecoderBytes = size_t{384} << 20;
+// The most memory a picture's decoder may hold at once. A valid 4096 x 4096 picture
+// takes at most 448 MiB (an interlaced 16-bit PNG with alpha; a progressive JPEG 208,
+// a GIF 144); a file whose decoder asks for more (a chunk that lies about its length,
+// data that inflates past the picture) is refused before the allocation.
+constexpr size_t maxDecoderBytes = size_t{512} << 20;
 
 // Pixels as the host's 32-bit surface holds them: 0x00RRGGBB, rows top first.
 struct Picture {

@@ -110,6 +110,11 @@ DecodedPicture decodePictureFile(const std::vector<uint8_t> &file) {
         decoded.fault = PictureFault::tooLarge;
         return decoded;
     }
+    if (width < 1 || height < 1) {
+        decoded.fault = PictureFault::undecodable;
+        decoded.reason = "it has no pixels (" + std::to_string(width) + "x" + std::to_string(height) + ")";
+        return decoded;
+    }
     std::vector<uint8_t> rgba;
     if (!decodePicture(file, width, height, rgba, decoded.reason)) {
         decoded.fault = PictureFault::undecodable;

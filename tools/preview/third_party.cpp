@@ -139,7 +139,8 @@ bool decodePicture(const std::vector<uint8_t> &file, int &width, int &height, st
     // The header, read first, was within the limit; the decoded size is held to it too.
     if (width < 1 || height < 1 || width > maxPictureSide || height > maxPictureSide) {
         stbi_image_free(pixels);
-        reason = "it decodes to more than " + std::to_string(maxPictureSide) + " pixels on a side";
+        reason = width < 1 || height < 1 ? "it has no pixels"
+                                         : "it decodes to more than " + std::to_string(maxPictureSide) + " pixels on a side";
         return false;
     }
     rgba.assign(pixels, pixels + size_t(width) * size_t(height) * 4);
