@@ -46,11 +46,14 @@ void decoderFree(void *block) {
 // reach is checked first: the markers are walked as stb reads them, segments skipped by
 // their length and scans by their data up to the next marker.
 bool jpegTablesFit(const std::vector<uint8_t> &file) {
+    // stb takes a file for a JPEG when it starts with a marker SOI, fill bytes before it allowed.
     const size_t size = file.size();
-    if (size < 2 || file[0] != 0xFF || file[1] != 0xD8) return true;
+    size_t soi = 0;
+    while (soi < size && file[soi] == 0xFF) ++soi;
+    if (soi == 0 || soi >= size || file[soi] != 0xD8) return true;
     auto byteAt = [&file, size](size_t at) -> size_t { return at < size ? file[at] : 0; };
     auto isRestart = [](uint8_t marker) { return marker >= 0xD0 && marker <= 0xD7; };
-    size_t at = 2;
+    size_t at = soi + 1;
     while (at + 1 < size) {
         if (file[at] != 0xFF || file[at + 1] == 0xFF) {  // padding, or a fill byte before a marker
             ++at;

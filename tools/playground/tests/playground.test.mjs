@@ -19,6 +19,7 @@ const html = process.env.PLAYGROUND_HTML;
 const preview = process.env.PIXELATE_PREVIEW;
 const work = process.env.PLAYGROUND_WORK;
 const fixtures = path.join(here, '../../preview/tests/fixtures');
+const fuzzPictures = path.join(here, '../../../tests/fuzz/pictures');
 
 let browser;
 
@@ -287,9 +288,16 @@ test('a file that is not a usable picture, or a window size out of range, change
     ['not-a-picture.txt', 'not a PNG, JPEG, BMP, TGA or GIF file'],
     ['broken.png', 'cannot decode the picture'],
     ['too-large.png', 'the picture is 5000x8: the largest is 4096x4096'],
+    // The decoders' limits are the preview's: memory, headers of 2^31 rows, tables stb overruns.
+    ['png-idat-length-lies.png', 'cannot decode the picture: decoding it takes more than 512 MiB'],
+    ['bmp-rows-2-31.bmp', 'the picture is 1x2147483648: the largest is 4096x4096'],
+    ['regression-jpeg-huffman-table-past-256.jpg',
+      'cannot decode the picture: corrupt JPEG: a Huffman table of more than 256 codes'],
   ];
   for (const [file, message] of cases) {
-    await loadPicture(page, path.join(fixtures, file));
+    const folder = file.startsWith('png-') || file.startsWith('bmp-') || file.startsWith('regression-')
+      ? fuzzPictures : fixtures;
+    await loadPicture(page, path.join(folder, file));
     const problem = await page.$eval('#problem', (e) => e.textContent);
     assert.ok(problem.startsWith(`${file}: ${message}`), `${file}: ${problem}`);
     assert.equal(await page.$eval('#picture-info', (e) => e.textContent), info, file);
