@@ -49,7 +49,7 @@ typedef void *(PIXELATE_CALL *PixelateGetSrcDCFn)(void);
 
 /* Binds the host's callbacks and surface, once before the first Draw (select the surface into
  * its DC first); whole window, block size 1. Returns 1 when bound, 0 if a callback or a surface
- * is missing (Draw then does nothing). */
+ * is missing or no work surface of the window's size can be made (Draw then does nothing). */
 PIXELATE_API int32_t PIXELATE_CALL Initialize(void);
 
 /* Reads a command ("draw/N", "draw/S,E" or "draw/S,E,L,T,R,B") from the writable,
