@@ -17,7 +17,9 @@ bool decoderRefused = false;
 constexpr size_t blockHeader = alignof(std::max_align_t) > sizeof(size_t) ? alignof(std::max_align_t) : sizeof(size_t);
 
 // An allocation of the decoder, refused (as if memory ran out) when the decoder would
-// then hold more than maxDecoderBytes.
+// then hold more than maxDecoderBytes. New blocks start zeroed: stb reads tables a file
+// never defined (a JPEG scan naming an undefined Huffman table indexes past its symbols
+// with what the memory held), and zeroed tables keep those reads inside them.
 void *decoderRealloc(void *block, size_t size) {
     unsigned char *start = block != nullptr ? static_cast<unsigned char *>(block) - blockHeader : nullptr;
     const size_t held = start != nullptr ? *reinterpret_cast<size_t *>(start) : 0;
@@ -25,7 +27,8 @@ void *decoderRealloc(void *block, size_t size) {
         decoderRefused = true;
         return nullptr;
     }
-    auto *grown = static_cast<unsigned char *>(std::realloc(start, blockHeader + size));
+    auto *grown = static_cast<unsigned char *>(start != nullptr ? std::realloc(start, blockHeader + size)
+                                                                 : std::calloc(1, blockHeader + size));
     if (grown == nullptr) return nullptr;
     decoderBytes = decoderBytes - held + size;
     *reinterpret_cast<size_t *>(grown) = size;
