@@ -74,14 +74,6 @@ bool validSide(int32_t side) { return side >= 1 && side <= preview::maxPictureSi
 
 std::string sizeText(int32_t width, int32_t height) { return std::to_string(width) + "x" + std::to_string(height); }
 
-// A line that a describe function writes snprintf-style.
-template <typename Describe>
-std::string lineOf(Describe describe, const pixelate::tools::CommandReport &report) {
-    std::string line(size_t(describe(report, nullptr, 0)), '\0');
-    describe(report, line.data(), int32_t(line.size() + 1));
-    return line;
-}
-
 // A JSON string; bytes from 0x80 pass through, as the page reads UTF-8.
 std::string jsonString(const std::string &text) {
     std::string out = "\"";
@@ -254,17 +246,11 @@ PLAYGROUND_EXPORT(playgroundReport) uint8_t *playgroundReport(int32_t heldFrames
     number("visibleTop", report.visibleTop);
     number("visibleWidth", report.visibleWidth);
     number("visibleHeight", report.visibleHeight);
-    number("walkFrames", report.walkSteps);
+    number("walkFrames", report.walkLength);
     number("frames", framesOfCommand(report, 1, heldFrames));
-    json += ",\"refusal\":" + jsonString(lineOf(describeRefusal, report));
+    json += ",\"refusal\":" + jsonString(refusalText(report));
     json += ",\"warnings\":[";
-    for (uint32_t bit = 1; bit <= allWarnings; bit <<= 1) {
-        if ((report.warnings & bit) == 0) continue;
-        const std::string line = lineOf([&](const CommandReport &r, char *out, int32_t size) {
-            return describeWarning(r, text, Warning(bit), out, size);
-        }, report);
-        json += (json.back() == '[' ? "" : ",") + jsonString(line);
-    }
+    for (const std::string &line : warningTexts(report)) json += (json.back() == '[' ? "" : ",") + jsonString(line);
     json += "]}";
     output.assign(json.begin(), json.end());
     output.push_back(0);
@@ -275,11 +261,9 @@ PLAYGROUND_EXPORT(playgroundReport) uint8_t *playgroundReport(int32_t heldFrames
 PLAYGROUND_EXPORT(playgroundBlockSizeAtStep) int32_t playgroundBlockSizeAtStep(int32_t start, int32_t end,
                                                                                double step) {
     pixelate::tools::CommandReport report;
-    std::memset(&report, 0, sizeof report);
     report.startBlockSize = start;
     report.endBlockSize = end;
-    report.walkSteps = (start > end ? int64_t{start} - end : int64_t{end} - start) + 1;
-    return pixelate::tools::blockSizeAtStep(report, int64_t(step));
+    return pixelate::tools::blockSizeAfterTicks(report, int64_t(step));
 }
 
 PLAYGROUND_EXPORT(playgroundOutputSize) uint32_t playgroundOutputSize(void) { return uint32_t(output.size()); }

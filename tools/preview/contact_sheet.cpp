@@ -89,7 +89,7 @@ void shrinkFrame(const uint32_t *pixels, int32_t width, int32_t height, const Fr
         std::copy_n(pixels, thumb.size(), thumb.begin());
         return;
     }
-    const int64_t block = tools::drawnBlockSize(frame.blockSize);
+    const int64_t block = pixelate::drawnBlockSize(frame.blockSize);
     const bool crisp = block * tw >= width && block * th >= height;
     const bool wholeWindow = report.visibleWidth == width && report.visibleHeight == height;
     if (!crisp || !wholeWindow)
@@ -135,7 +135,7 @@ void outlineRegion(const tools::CommandReport &report, int32_t width, int32_t he
 
 std::string cellLabel(const Frame &frame) {
     std::string label = std::to_string(frame.number) + ": block " + std::to_string(frame.blockSize);
-    if (frame.blockSize < 1) label += " (drawn as 1)";
+    if (pixelate::drawnBlockSize(frame.blockSize) != frame.blockSize) label += " (drawn as 1)";
     if (frame.held) label += ", held";
     return label;
 }

@@ -6,23 +6,6 @@ namespace preview {
 
 namespace tools = pixelate::tools;
 
-namespace {
-
-std::string lineOf(int32_t (*describe)(const tools::CommandReport &, char *, int32_t),
-                   const tools::CommandReport &report) {
-    std::string line(size_t(describe(report, nullptr, 0)), '\0');
-    describe(report, line.data(), int32_t(line.size() + 1));
-    return line;
-}
-
-std::string warningOf(const tools::CommandReport &report, const std::string &text, tools::Warning warning) {
-    std::string line(size_t(tools::describeWarning(report, text.c_str(), warning, nullptr, 0)), '\0');
-    tools::describeWarning(report, text.c_str(), warning, line.data(), int32_t(line.size() + 1));
-    return line;
-}
-
-}  // namespace
-
 RunPlan planRun(const std::vector<std::string> &commands, int32_t windowWidth, int32_t windowHeight,
                 const RunSettings &settings) {
     RunPlan plan;
@@ -32,7 +15,7 @@ RunPlan planRun(const std::vector<std::string> &commands, int32_t windowWidth, i
         command.text = text;
         command.report = tools::reportCommand(text.c_str(), windowWidth, windowHeight);
         if (command.report.taken == 0)
-            throw RunFailure("Message did not take '" + text + "': " + lineOf(tools::describeRefusal, command.report));
+            throw RunFailure("Message did not take '" + text + "': " + tools::refusalText(command.report));
         const int64_t count = tools::framesOfCommand(command.report, settings.drawsPerTick, settings.heldFrames);
         if (frames + count > settings.maxFrames)
             throw RunFailure("the run has more than " + std::to_string(settings.maxFrames) + " frames: '" + text +
@@ -40,9 +23,8 @@ RunPlan planRun(const std::vector<std::string> &commands, int32_t windowWidth, i
         command.firstFrame = int32_t(frames + 1);
         command.frames = int32_t(count);
         frames += count;
-        for (uint32_t bit = 1; bit <= tools::allWarnings; bit <<= 1)
-            if ((command.report.warnings & bit) != 0)
-                plan.warnings.push_back("'" + text + "': " + warningOf(command.report, text, tools::Warning(bit)));
+        for (const std::string &warning : tools::warningTexts(command.report))
+            plan.warnings.push_back("'" + text + "': " + warning);
         plan.commands.push_back(std::move(command));
     }
     plan.frames = int32_t(frames);
@@ -67,10 +49,10 @@ void runCommands(Host &host, const RunPlan &plan, const RunSettings &settings, c
         frame.held = false;
         // A host draws on after a command; the first frame comes before the first tick.
         int64_t step = 0;
-        frame.blockSize = tools::blockSizeAtStep(command.report, step);
+        frame.blockSize = tools::blockSizeAfterTicks(command.report, step);
         draw(settings.drawsPerTick);
         while (host.tick()) {
-            frame.blockSize = tools::blockSizeAtStep(command.report, ++step);
+            frame.blockSize = tools::blockSizeAfterTicks(command.report, ++step);
             draw(settings.drawsPerTick);
         }
         frame.held = true;
