@@ -12,9 +12,9 @@
 
 #include "command_report.h"
 #include "exports.h"
+#include "frame_surface.h"
 #include "picture.h"
 #include "pixelate.h"
-#include "third_party.h"
 
 #define PLAYGROUND_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -23,54 +23,17 @@ namespace {
 // The largest file the page hands over: a 4096 x 4096 picture stored without compression fits.
 constexpr uint32_t maxFileBytes = 256u << 20;
 
-// The window: a 32-bit top-down DIB section selected into a memory DC, as the preview's.
-struct Window {
-    int32_t width = 0;
-    int32_t height = 0;
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    uint32_t *pixels = nullptr;
-};
+namespace tools = pixelate::tools;
 
-Window window;
-preview::Picture picture = preview::makeTestCard(640, 480);
+tools::FrameSurface window;  // the window's frame surface
+tools::Picture picture = tools::makeTestCard(640, 480);
 bool pictureIsCard = true;
 std::vector<uint32_t> painted;  // the picture as the window shows it before Draw
 std::vector<uint8_t> input;     // bytes the page writes: a file or a text
 std::vector<uint8_t> output;    // bytes the page reads: a frame as RGBA or PNG
 std::string problem;            // why the last call failed, for the page to show
 
-void closeWindow(Window &w) {
-    if (w.dc != nullptr) DeleteDC(w.dc);
-    if (w.bitmap != nullptr) DeleteObject(w.bitmap);
-    w = Window{};
-}
-
-// A new window's frame surface; its dc is null if it cannot be made.
-Window makeWindow(int32_t width, int32_t height) {
-    BITMAPINFO info;
-    std::memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void *bits = nullptr;
-    Window w;
-    w.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    w.dc = CreateCompatibleDC(nullptr);
-    if (w.bitmap == nullptr || w.dc == nullptr || SelectObject(w.dc, w.bitmap) == nullptr) {
-        closeWindow(w);
-        return w;
-    }
-    w.width = width;
-    w.height = height;
-    w.pixels = static_cast<uint32_t *>(bits);
-    return w;
-}
-
-bool validSide(int32_t side) { return side >= 1 && side <= preview::maxPictureSide; }
+bool validSide(int32_t side) { return side >= 1 && side <= tools::maxPictureSide; }
 
 std::string sizeText(int32_t width, int32_t height) { return std::to_string(width) + "x" + std::to_string(height); }
 
@@ -96,11 +59,11 @@ std::string jsonString(const std::string &text) {
 
 // The plug-in looks these two up by name in the executable, at Initialize.
 extern "C" void PIXELATE_CALL ZelkGetWindowSize(int32_t *width, int32_t *height) {
-    *width = window.width;
-    *height = window.height;
+    *width = window.width();
+    *height = window.height();
 }
 
-extern "C" HDC PIXELATE_CALL ZelkGetSrcDC(void) { return window.dc; }
+extern "C" HDC PIXELATE_CALL ZelkGetSrcDC(void) { return window.dc(); }
 
 const playground::ExportedName playground::executableExports[] = {
     {"ZelkGetWindowSize", reinterpret_cast<FARPROC>(&ZelkGetWindowSize)},
@@ -127,25 +90,13 @@ PLAYGROUND_EXPORT(playgroundLoadPicture) int32_t playgroundLoadPicture(uint32_t 
         problem = "the file is empty";
         return 0;
     }
-    const std::vector<uint8_t> file(input.begin(), input.begin() + size);
-    int width = 0;
-    int height = 0;
-    if (!preview::readPictureSize(file, width, height)) {
-        problem = "not a PNG, JPEG, BMP, TGA or GIF file";
+    tools::DecodedPicture decoded =
+        tools::decodePicture(std::vector<uint8_t>(input.begin(), input.begin() + size), "the picture");
+    if (!decoded.problem.empty()) {
+        problem = decoded.problem;
         return 0;
     }
-    if (width > preview::maxPictureSide || height > preview::maxPictureSide) {
-        const int32_t side = preview::maxPictureSide;
-        problem = "the picture is " + sizeText(width, height) + ": the largest is " + sizeText(side, side);
-        return 0;
-    }
-    std::vector<uint8_t> rgba;
-    std::string reason;
-    if (!preview::decodePicture(file, width, height, rgba, reason)) {
-        problem = "cannot decode the picture: " + reason;
-        return 0;
-    }
-    picture = preview::pictureOverWhite(rgba, width, height);
+    picture = std::move(decoded.picture);
     pictureIsCard = false;
     return 1;
 }
@@ -153,7 +104,7 @@ PLAYGROUND_EXPORT(playgroundLoadPicture) int32_t playgroundLoadPicture(uint32_t 
 // The built-in test card, painted at the window's size whenever it opens.
 PLAYGROUND_EXPORT(playgroundUseTestCard) void playgroundUseTestCard(void) {
     pictureIsCard = true;
-    picture = preview::Picture{};
+    picture = tools::Picture{};
 }
 
 PLAYGROUND_EXPORT(playgroundPictureWidth) int32_t playgroundPictureWidth(void) { return picture.width; }
@@ -165,43 +116,38 @@ PLAYGROUND_EXPORT(playgroundPictureHeight) int32_t playgroundPictureHeight(void)
 // not from 1 to 4096 or the surface cannot be made.
 PLAYGROUND_EXPORT(playgroundOpenWindow) int32_t playgroundOpenWindow(int32_t width, int32_t height) {
     if (!validSide(width) || !validSide(height)) {
-        const int32_t side = preview::maxPictureSide;
+        const int32_t side = tools::maxPictureSide;
         problem = "each side of the window must be from 1 to " + std::to_string(side);
         return 0;
     }
     // The old surface stays until the new one is made: the plug-in draws into it until
     // the page's next Initialize.
-    Window opened = makeWindow(width, height);
-    if (opened.dc == nullptr) {
+    tools::FrameSurface opened(width, height);
+    if (!opened.valid()) {
         problem = "cannot make a " + sizeText(width, height) + " frame surface";
         return 0;
     }
-    closeWindow(window);
-    window = opened;
+    window = std::move(opened);
     if (pictureIsCard && (picture.width != width || picture.height != height))
-        picture = preview::makeTestCard(width, height);
+        picture = tools::makeTestCard(width, height);
     painted = picture.width == width && picture.height == height ? picture.pixels
-                                                                 : preview::fitPicture(picture, width, height).pixels;
+                                                                 : tools::fitPicture(picture, width, height).pixels;
     return 1;
 }
 
-PLAYGROUND_EXPORT(playgroundWindowWidth) int32_t playgroundWindowWidth(void) { return window.width; }
-PLAYGROUND_EXPORT(playgroundWindowHeight) int32_t playgroundWindowHeight(void) { return window.height; }
+PLAYGROUND_EXPORT(playgroundWindowWidth) int32_t playgroundWindowWidth(void) { return window.width(); }
+PLAYGROUND_EXPORT(playgroundWindowHeight) int32_t playgroundWindowHeight(void) { return window.height(); }
 
 // Paints the picture afresh, as a host repaints its window before the effect draws.
-PLAYGROUND_EXPORT(playgroundPaint) void playgroundPaint(void) {
-    if (window.pixels == nullptr) return;
-    GdiFlush();
-    std::memcpy(window.pixels, painted.data(), painted.size() * sizeof(uint32_t));
-}
+PLAYGROUND_EXPORT(playgroundPaint) void playgroundPaint(void) { window.paint(painted); }
 
 // The frame surface as RGBA rows for a canvas, in the output buffer.
 PLAYGROUND_EXPORT(playgroundFrameRgba) uint8_t *playgroundFrameRgba(void) {
-    GdiFlush();
-    const size_t count = size_t(window.width) * size_t(window.height);
+    const uint32_t *pixels = window.pixels();
+    const size_t count = size_t(window.width()) * size_t(window.height());
     output.resize(count * 4);
     for (size_t i = 0; i < count; ++i) {
-        const uint32_t p = window.pixels[i];
+        const uint32_t p = pixels[i];
         output[i * 4 + 0] = uint8_t(p >> 16);
         output[i * 4 + 1] = uint8_t(p >> 8);
         output[i * 4 + 2] = uint8_t(p);
@@ -212,16 +158,7 @@ PLAYGROUND_EXPORT(playgroundFrameRgba) uint8_t *playgroundFrameRgba(void) {
 
 // The frame surface as a PNG file, the bytes pixelate-preview writes for the same frame.
 PLAYGROUND_EXPORT(playgroundFramePng) uint8_t *playgroundFramePng(void) {
-    GdiFlush();
-    const size_t count = size_t(window.width) * size_t(window.height);
-    std::vector<uint8_t> rgb(count * 3);
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t p = window.pixels[i];
-        rgb[i * 3 + 0] = uint8_t(p >> 16);
-        rgb[i * 3 + 1] = uint8_t(p >> 8);
-        rgb[i * 3 + 2] = uint8_t(p);
-    }
-    output = preview::encodePng(rgb.data(), window.width, window.height);
+    output = tools::framePng(window.pixels(), window.width(), window.height());
     return output.data();
 }
 
@@ -231,7 +168,7 @@ PLAYGROUND_EXPORT(playgroundFramePng) uint8_t *playgroundFramePng(void) {
 PLAYGROUND_EXPORT(playgroundReport) uint8_t *playgroundReport(int32_t heldFrames) {
     using namespace pixelate::tools;
     const char *text = input.empty() ? "" : reinterpret_cast<const char *>(input.data());
-    const CommandReport report = reportCommand(text, window.width, window.height);
+    const CommandReport report = reportCommand(text, window.width(), window.height());
     std::string json = "{\"taken\":" + std::to_string(report.taken);
     auto number = [&json](const char *name, int64_t value) {
         json += std::string(",\"") + name + "\":" + std::to_string(value);

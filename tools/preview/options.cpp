@@ -2,7 +2,7 @@
 
 #include "animation.h"
 #include "errors.h"
-#include "picture.h"
+#include "picture_file.h"
 
 namespace preview {
 

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "contact_sheet.h"
 #include "run.h"
 
 namespace preview {
 
-// The contact sheet's cells are at most this wide unless --cell-width says otherwise.
-constexpr int32_t defaultCellWidth = 320;
-// --cell-width full: every frame at its own size.
-constexpr int32_t fullCellWidth = 0;
+using pixelate::tools::defaultCellWidth;
+using pixelate::tools::fullCellWidth;
 
 struct Options {
     bool help = false;

@@ -284,7 +284,7 @@ test('a file that is not a usable picture, or a window size out of range, change
   const info = await page.$eval('#picture-info', (e) => e.textContent);
   const before = await canvasRgba(page);
   const cases = [
-    ['not-a-picture.txt', 'not a PNG, JPEG, BMP, TGA or GIF file'],
+    ['not-a-picture.txt', 'cannot read the picture: not a PNG, JPEG, BMP, TGA or GIF file'],
     ['broken.png', 'cannot decode the picture'],
     ['too-large.png', 'the picture is 5000x8: the largest is 4096x4096'],
   ];

@@ -5,9 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "errors.h"
-
-namespace preview {
+namespace pixelate::tools {
 
 struct PngStream::Deflater {
     z_stream stream{};
@@ -36,7 +34,7 @@ uint8_t paeth(int a, int b, int c) {
 
 PngStream::PngStream(int32_t width, int32_t height, Writer write)
     : width_(width), height_(height), write_(std::move(write)), deflater_(std::make_unique<Deflater>()) {
-    if (deflateInit(&deflater_->stream, 6) != Z_OK) throw RunFailure("cannot start the PNG encoder");
+    failed_ = deflateInit(&deflater_->stream, 6) != Z_OK;
     previous_.assign(size_t(width) * 3, 0);
     filtered_.resize(5 * (size_t(width) * 3 + 1));
     output_.resize(outputSize);
@@ -66,6 +64,7 @@ void PngStream::writeChunk(const char *type, const uint8_t *data, size_t size) {
 }
 
 void PngStream::compress(const uint8_t *data, size_t size, bool last) {
+    if (failed_) return;
     z_stream &stream = deflater_->stream;
     stream.next_in = const_cast<Bytef *>(data);
     stream.avail_in = uInt(size);
@@ -74,7 +73,10 @@ void PngStream::compress(const uint8_t *data, size_t size, bool last) {
         stream.next_out = output_.data();
         stream.avail_out = uInt(output_.size());
         result = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-        if (result == Z_STREAM_ERROR) throw RunFailure("the PNG encoder failed");
+        if (result == Z_STREAM_ERROR) {
+            failed_ = true;
+            return;
+        }
         const size_t made = output_.size() - stream.avail_out;
         if (made > 0) writeChunk("IDAT", output_.data(), made);
     } while (stream.avail_out == 0 || (last && result != Z_STREAM_END));
@@ -118,11 +120,13 @@ void PngStream::addRows(const uint8_t *rgb, int32_t rows) {
     }
 }
 
-void PngStream::finish() {
+std::string PngStream::finish() {
     if (rowsAdded_ != height_)
-        throw RunFailure("the PNG has " + std::to_string(rowsAdded_) + " of " + std::to_string(height_) + " rows");
+        return "the PNG has " + std::to_string(rowsAdded_) + " of " + std::to_string(height_) + " rows";
     compress(nullptr, 0, true);
+    if (failed_) return "the PNG encoder failed";
     writeChunk("IEND", nullptr, 0);
+    return std::string();
 }
 
-}  // namespace preview
+}  // namespace pixelate::tools

@@ -1,19 +1,20 @@
 // A PNG written a band of rows at a time, so a large picture never has to be
 // held whole: 8-bit RGB, each row with the filter that makes it smallest, one
 // zlib stream over all of them. The same rows give the same bytes on every build.
-#ifndef PIXELATE_PREVIEW_PNG_STREAM_H
-#define PIXELATE_PREVIEW_PNG_STREAM_H
+#ifndef PIXELATE_TOOLS_PNG_STREAM_H
+#define PIXELATE_TOOLS_PNG_STREAM_H
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
-namespace preview {
+namespace pixelate::tools {
 
 class PngStream {
 public:
-    // Bytes go to write as they are made. Throws RunFailure if zlib cannot start.
+    // Bytes go to write as they are made.
     using Writer = std::function<void(const uint8_t *bytes, size_t size)>;
     PngStream(int32_t width, int32_t height, Writer write);
     ~PngStream();
@@ -22,8 +23,9 @@ public:
 
     // The next rows of 3-byte RGB pixels, top first.
     void addRows(const uint8_t *rgb, int32_t rows);
-    // After the last row: the end of the stream. Throws RunFailure if rows are missing.
-    void finish();
+    // After the last row: the end of the stream. Returns why the PNG is not whole
+    // (rows missing, the encoder failed), or an empty text.
+    std::string finish();
 
 private:
     struct Deflater;
@@ -33,6 +35,7 @@ private:
     int32_t width_;
     int32_t height_;
     int32_t rowsAdded_ = 0;
+    bool failed_ = false;
     Writer write_;
     std::unique_ptr<Deflater> deflater_;
     std::vector<uint8_t> previous_;  // the row above, unfiltered
@@ -40,6 +43,6 @@ private:
     std::vector<uint8_t> output_;
 };
 
-}  // namespace preview
+}  // namespace pixelate::tools
 
 #endif

@@ -1,12 +1,12 @@
-#include "picture.h"
+#include "picture_file.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "errors.h"
-#include "third_party.h"
 
 namespace preview {
 
@@ -29,19 +29,9 @@ std::vector<uint8_t> readFile(const std::string &path) {
 }  // namespace
 
 Picture loadPicture(const std::string &path) {
-    const std::vector<uint8_t> file = readFile(path);
-    int width = 0;
-    int height = 0;
-    if (!readPictureSize(file, width, height))
-        throw RunFailure("cannot read picture '" + path + "': not a PNG, JPEG, BMP, TGA or GIF file");
-    if (width > maxPictureSide || height > maxPictureSide)
-        throw RunFailure("picture '" + path + "' is " + std::to_string(width) + "x" + std::to_string(height) +
-                         ": the largest is " + std::to_string(maxPictureSide) + "x" + std::to_string(maxPictureSide));
-    std::vector<uint8_t> rgba;
-    std::string reason;
-    if (!decodePicture(file, width, height, rgba, reason))
-        throw RunFailure("cannot decode picture '" + path + "': " + reason);
-    return pictureOverWhite(rgba, width, height);
+    pixelate::tools::DecodedPicture decoded = pixelate::tools::decodePicture(readFile(path), "picture '" + path + "'");
+    if (!decoded.problem.empty()) throw RunFailure(decoded.problem);
+    return std::move(decoded.picture);
 }
 
 }  // namespace preview

@@ -20,7 +20,7 @@
 
 #include "third_party.h"
 
-namespace preview {
+namespace pixelate::tools {
 
 bool readPictureSize(const std::vector<uint8_t> &file, int &width, int &height) {
     if (file.empty() || file.size() > size_t(INT_MAX)) return false;
@@ -28,7 +28,7 @@ bool readPictureSize(const std::vector<uint8_t> &file, int &width, int &height) 
     return stbi_info_from_memory(file.data(), int(file.size()), &width, &height, &channels) != 0;
 }
 
-bool decodePicture(const std::vector<uint8_t> &file, int &width, int &height, std::vector<uint8_t> &rgba,
+bool decodeRgba(const std::vector<uint8_t> &file, int &width, int &height, std::vector<uint8_t> &rgba,
                    std::string &reason) {
     if (file.empty() || file.size() > size_t(INT_MAX)) {
         reason = "empty or too long";
@@ -87,4 +87,4 @@ int textWidth(const std::string &text) {
     return stb_easy_font_width(buffer.data());
 }
 
-}  // namespace preview
+}  // namespace pixelate::tools

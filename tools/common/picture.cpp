@@ -1,10 +1,9 @@
-// Pictures as pixels, with no file access and no exceptions, so that the browser
-// playground builds the same pixels from the same code.
 #include "picture.h"
 
 #include "picture_fit.h"
+#include "third_party.h"
 
-namespace preview {
+namespace pixelate::tools {
 
 namespace {
 
@@ -81,13 +80,31 @@ Picture makeTestCard(int32_t width, int32_t height) {
     return card;
 }
 
-Picture pictureOverWhite(const std::vector<uint8_t> &rgba, int32_t width, int32_t height) {
-    Picture picture;
+DecodedPicture decodePicture(const std::vector<uint8_t> &file, const std::string &subject) {
+    DecodedPicture decoded;
+    int width = 0;
+    int height = 0;
+    if (!readPictureSize(file, width, height)) {
+        decoded.problem = "cannot read " + subject + ": not a PNG, JPEG, BMP, TGA or GIF file";
+        return decoded;
+    }
+    if (width > maxPictureSide || height > maxPictureSide) {
+        decoded.problem = subject + " is " + std::to_string(width) + "x" + std::to_string(height) +
+                          ": the largest is " + std::to_string(maxPictureSide) + "x" + std::to_string(maxPictureSide);
+        return decoded;
+    }
+    std::vector<uint8_t> rgba;
+    std::string reason;
+    if (!decodeRgba(file, width, height, rgba, reason)) {
+        decoded.problem = "cannot decode " + subject + ": " + reason;
+        return decoded;
+    }
+    Picture &picture = decoded.picture;
     picture.width = width;
     picture.height = height;
     picture.pixels.resize(size_t(width) * size_t(height));
     for (size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = overWhite(&rgba[i * 4]);
-    return picture;
+    return decoded;
 }
 
 Picture fitPicture(const Picture &picture, int32_t width, int32_t height) {
@@ -95,10 +112,9 @@ Picture fitPicture(const Picture &picture, int32_t width, int32_t height) {
     window.width = width;
     window.height = height;
     window.pixels.resize(size_t(width) * size_t(height));
-    pixelate::tools::drawPictureView(picture.pixels.data(), picture.width, picture.height,
-                                     pixelate::tools::coverAndCentre(picture.width, picture.height, width, height),
-                                     window.pixels.data(), width, height);
+    drawPictureView(picture.pixels.data(), picture.width, picture.height,
+                    coverAndCentre(picture.width, picture.height, width, height), window.pixels.data(), width, height);
     return window;
 }
 
-}  // namespace preview
+}  // namespace pixelate::tools

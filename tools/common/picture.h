@@ -1,0 +1,42 @@
+// The picture a host shows in its window: decoded from a file's bytes or the
+// built-in test card, and fitted to a window of another size. No file access and
+// no exceptions, so the browser playground builds the same pixels from the same code.
+#ifndef PIXELATE_TOOLS_PICTURE_H
+#define PIXELATE_TOOLS_PICTURE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pixelate::tools {
+
+// The largest window side: a frame of 4096 x 4096 is 64 MiB.
+constexpr int32_t maxPictureSide = 4096;
+
+// Pixels as the host's 32-bit surface holds them: 0x00RRGGBB, rows top first.
+struct Picture {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// Colour bars, a grey and a hue ramp, fine lines, a grid and a ring: a card on
+// which sampling and block edges show. Sides from 1 to maxPictureSide.
+Picture makeTestCard(int32_t width, int32_t height);
+
+struct DecodedPicture {
+    Picture picture;      // empty on failure
+    std::string problem;  // why it failed, naming the picture by subject; empty on success
+};
+
+// A PNG, JPEG, BMP, TGA or GIF (its first frame) from a file's bytes, transparent
+// parts over white, at most maxPictureSide a side. subject names it in the problem,
+// such as "picture 'shot.png'": "cannot decode picture 'shot.png': bad zlib header".
+DecodedPicture decodePicture(const std::vector<uint8_t> &file, const std::string &subject);
+
+// The picture in a window of the given size: scaled to cover it and centred.
+Picture fitPicture(const Picture &picture, int32_t width, int32_t height);
+
+}  // namespace pixelate::tools
+
+#endif
