@@ -15,6 +15,7 @@
 #include "frame_surface.h"
 #include "picture.h"
 #include "pixelate.h"
+#include "run_plan.h"
 
 #define PLAYGROUND_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -36,6 +37,9 @@ std::string problem;            // why the last call failed, for the page to sho
 bool validSide(int32_t side) { return side >= 1 && side <= tools::maxPictureSide; }
 
 std::string sizeText(int32_t width, int32_t height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+// The run of the commands the page passed last.
+tools::RunPlan plan;
 
 // A JSON string; bytes from 0x80 pass through, as the page reads UTF-8.
 std::string jsonString(const std::string &text) {
@@ -162,45 +166,62 @@ PLAYGROUND_EXPORT(playgroundFramePng) uint8_t *playgroundFramePng(void) {
     return output.data();
 }
 
-// What Message makes of the zero-terminated text in the input, in the current window,
-// as JSON in the output: whether it is taken and why not, the block sizes, the region
-// as set and as visible, the frames it draws and the warnings, one line each.
-PLAYGROUND_EXPORT(playgroundReport) uint8_t *playgroundReport(int32_t heldFrames) {
-    using namespace pixelate::tools;
-    const char *text = input.empty() ? "" : reinterpret_cast<const char *>(input.data());
-    const CommandReport report = reportCommand(text, window.width(), window.height());
-    std::string json = "{\"taken\":" + std::to_string(report.taken);
-    auto number = [&json](const char *name, int64_t value) {
-        json += std::string(",\"") + name + "\":" + std::to_string(value);
-    };
-    number("start", report.startBlockSize);
-    number("end", report.endBlockSize);
-    number("left", report.regionLeft);
-    number("top", report.regionTop);
-    number("width", report.regionWidth);
-    number("height", report.regionHeight);
-    number("visibleLeft", report.visibleLeft);
-    number("visibleTop", report.visibleTop);
-    number("visibleWidth", report.visibleWidth);
-    number("visibleHeight", report.visibleHeight);
-    number("walkFrames", report.walkLength);
-    number("frames", framesOfCommand(report, 1, heldFrames));
-    json += ",\"refusal\":" + jsonString(refusalText(report));
-    json += ",\"warnings\":[";
-    for (const std::string &line : warningTexts(report)) json += (json.back() == '[' ? "" : ",") + jsonString(line);
-    json += "]}";
+namespace {
+
+// JSON in the output, zero-terminated.
+uint8_t *jsonOutput(const std::string &json) {
     output.assign(json.begin(), json.end());
     output.push_back(0);
     return output.data();
 }
 
-// The block size of a walk from start to end after step ticks, as Timer steps it.
-PLAYGROUND_EXPORT(playgroundBlockSizeAtStep) int32_t playgroundBlockSizeAtStep(int32_t start, int32_t end,
-                                                                               double step) {
-    pixelate::tools::CommandReport report;
-    report.startBlockSize = start;
-    report.endBlockSize = end;
-    return pixelate::tools::blockSizeAfterTicks(report, int64_t(step));
+// One command of the plan: whether Message takes it and why not, the block sizes, the
+// region as set and as visible, the frames it draws and the warnings, one line each.
+std::string commandJson(const tools::PlannedCommand &command) {
+    const tools::CommandReport &report = command.report;
+    std::string json = "{\"text\":" + jsonString(command.text) + ",\"taken\":" + std::to_string(report.taken);
+    auto number = [&json](const char *name, int64_t value) {
+        json += std::string(",\"") + name + "\":" + std::to_string(value);
+    };
+    number("start", report.startBlockSize);
+    number("end", report.endBlockSize);
+    number("visibleLeft", report.visibleLeft);
+    number("visibleTop", report.visibleTop);
+    number("visibleWidth", report.visibleWidth);
+    number("visibleHeight", report.visibleHeight);
+    number("firstFrame", command.firstFrame);
+    number("frames", command.frames);
+    json += ",\"refusal\":" + jsonString(tools::refusalText(report));
+    json += ",\"warnings\":[";
+    for (const std::string &line : tools::warningTexts(report)) json += (json.back() == '[' ? "" : ",") + jsonString(line);
+    return json + "]}";
+}
+
+}  // namespace
+
+// The run of the commands in the input, one per line, in the current window, with
+// heldFrames frames after each animation: as JSON, the frames and each command.
+PLAYGROUND_EXPORT(playgroundPlan) uint8_t *playgroundPlan(int32_t heldFrames) {
+    std::vector<std::string> lines;
+    const char *text = input.empty() ? "" : reinterpret_cast<const char *>(input.data());
+    for (const char *line = text; *line != '\0';) {
+        const char *end = std::strchr(line, '\n');
+        lines.emplace_back(line, end == nullptr ? std::strlen(line) : size_t(end - line));
+        line = end == nullptr ? line + lines.back().size() : end + 1;
+    }
+    plan = tools::planRun(lines, window.width(), window.height(), tools::RunRhythm{1, heldFrames});
+    std::string json = "{\"frames\":" + std::to_string(plan.frames) + ",\"commands\":[";
+    for (const tools::PlannedCommand &command : plan.commands) json += (json.back() == '[' ? "" : ",") + commandJson(command);
+    return jsonOutput(json + "]}");
+}
+
+// Where frame (from 0) of the plan stands, as JSON: its command (-1 if none), the
+// Timer ticks after the command's Message, whether it is held, and its block size.
+PLAYGROUND_EXPORT(playgroundFramePlace) uint8_t *playgroundFramePlace(double frame) {
+    const tools::FramePlace place = tools::placeOfFrame(plan, int64_t(frame));
+    return jsonOutput("{\"command\":" + std::to_string(place.command) + ",\"ticks\":" + std::to_string(place.ticks) +
+                      ",\"held\":" + (place.held ? "true" : "false") +
+                      ",\"block\":" + jsonString(tools::blockLabel(place.blockSize)) + "}");
 }
 
 PLAYGROUND_EXPORT(playgroundOutputSize) uint32_t playgroundOutputSize(void) { return uint32_t(output.size()); }

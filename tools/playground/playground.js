@@ -52,7 +52,7 @@ const state = {
   width: 640,
   height: 480,
   region: null,      // {left, top, right, bottom}, inclusive, or null for none drawn
-  plan: [],          // per taken command: {text, report, first, frames}
+  commands: [],      // per line, as the module's plan reports it: {text, taken, frames, ...}
   totalFrames: 0,
   frame: -1,         // index of the frame shown, -1 for the picture alone
   shownCommand: -1,  // the command whose Message the library last took
@@ -153,31 +153,25 @@ function heldFrames() {
   return Number.isInteger(held) && held >= 0 && held <= 1000 ? held : 2;
 }
 
-function reportOf(text) {
-  putText(text);
-  return JSON.parse(cString(wasm.playgroundReport(heldFrames())));
-}
-
-// Lays out the frames: per taken command, its walk of block sizes and the held frames.
+// The module plans the run: per taken command, its walk of block sizes and the held frames.
 function planRun() {
-  state.plan = [];
-  state.totalFrames = 0;
+  putText(commandLines().join('\n'));
+  const plan = JSON.parse(cString(wasm.playgroundPlan(heldFrames())));
+  state.commands = plan.commands;
+  state.totalFrames = plan.frames;
   const list = $('report');
   list.replaceChildren();
-  for (const text of commandLines()) {
-    const report = reportOf(text);
+  for (const command of plan.commands) {
     const item = document.createElement('li');
     const code = document.createElement('code');
-    code.textContent = text;
+    code.textContent = command.text;
     item.append(code);
-    if (!report.taken) {
-      item.append(note('refused', ` — Message does not take it: ${report.refusal}. It is left out.`));
+    if (!command.taken) {
+      item.append(note('refused', ` — Message does not take it: ${command.refusal}. It is left out.`));
     } else {
       item.className = 'taken';
-      item.append(note('muted', ` — blocks ${report.start}${report.end !== report.start ? ` to ${report.end}` : ''}, ${report.frames} frames`));
-      for (const warning of report.warnings) item.append(note('warning', `⚠ ${warning}`, true));
-      state.plan.push({ text, report, first: state.totalFrames, frames: report.frames });
-      state.totalFrames += report.frames;
+      item.append(note('muted', ` — blocks ${command.start}${command.end !== command.start ? ` to ${command.end}` : ''}, ${command.frames} frames`));
+      for (const warning of command.warnings) item.append(note('warning', `⚠ ${warning}`, true));
     }
     list.append(item);
   }
@@ -199,16 +193,11 @@ function note(className, text, block = false) {
 
 // ---- Frames -----------------------------------------------------------------------
 
+// Where frame index stands in the run, from the module: {command, ticks, held, block}; null if none.
 function frameAt(index) {
-  for (let c = 0; c < state.plan.length; c++) {
-    const command = state.plan[c];
-    if (index < command.first + command.frames) {
-      const step = index - command.first;
-      const walk = command.report.walkFrames;
-      return { command: c, step, tick: Math.min(step, walk - 1), held: step >= walk };
-    }
-  }
-  return null;
+  if (index < 0 || index >= state.totalFrames) return null;
+  const place = JSON.parse(cString(wasm.playgroundFramePlace(index)));
+  return place.command < 0 ? null : place;
 }
 
 // Draws frame index as a host does. The next frame of the same command follows the
@@ -226,9 +215,9 @@ function renderFrame(index) {
   if (follows) {
     wasm.Timer();
   } else {
-    const pointer = putText(state.plan[frame.command].text);
+    const pointer = putText(state.commands[frame.command].text);
     wasm.Message(pointer);
-    for (let t = 0; t < frame.tick; t++) wasm.Timer();
+    for (let t = 0; t < frame.ticks; t++) wasm.Timer();
     state.shownCommand = frame.command;
   }
   wasm.playgroundPaint();
@@ -256,7 +245,7 @@ function showFrame(index) {
 function showCommandRegion() {
   const outline = $('command-region');
   const frame = state.frame >= 0 ? frameAt(state.frame) : null;
-  const report = frame && state.plan[frame.command].report;
+  const report = frame && state.commands[frame.command];
   outline.style.display = report && report.visibleWidth > 0 ? 'block' : 'none';
   if (outline.style.display === 'none') return;
   Object.assign(outline.style, {
@@ -265,16 +254,12 @@ function showCommandRegion() {
   });
 }
 
-function blockOf(frame) {
-  const report = state.plan[frame.command].report;
-  return wasm.playgroundBlockSizeAtStep(report.start, report.end, frame.tick);
-}
-
+// Commands are counted among those the run takes.
 function statusOf(index, frame) {
-  const block = blockOf(frame);
-  const drawn = block < 1 ? ' (drawn as 1)' : '';
-  return `frame ${index + 1}/${state.totalFrames} · command ${frame.command + 1}/${state.plan.length}` +
-    ` · block ${block}${drawn}${frame.held ? ' · held' : ''}`;
+  const taken = state.commands.filter((command) => command.taken);
+  const ordinal = taken.indexOf(state.commands[frame.command]) + 1;
+  return `frame ${index + 1}/${state.totalFrames} · command ${ordinal}/${taken.length}` +
+    ` · ${frame.block}${frame.held ? ' · held' : ''}`;
 }
 
 function step(delta) {
@@ -559,9 +544,8 @@ function exportSheet() {
       const y = 8 + Math.floor(i / columns) * (h + label + 8);
       ctx.drawImage($('frame'), x, y, w, h);
       const frame = frameAt(i);
-      const block = blockOf(frame);
       ctx.fillStyle = '#000';
-      ctx.fillText(`${i + 1}: block ${block}${block < 1 ? ' (drawn as 1)' : ''}${frame.held ? ' held' : ''}`, x, y + h + 3, w);
+      ctx.fillText(`${i + 1}: ${frame.block}${frame.held ? ' held' : ''}`, x, y + h + 3, w);
     }
     sheet.toBlob((blob) => download(blob, 'sheet.png', 'image/png'), 'image/png');
   });
