@@ -12,6 +12,9 @@ namespace pixelate::tools {
 
 // The largest window side: a frame of 4096 x 4096 is 64 MiB.
 constexpr int32_t maxPictureSide = 4096;
+// The window a host opens unless told otherwise: the test card's size.
+constexpr int32_t defaultWindowWidth = 640;
+constexpr int32_t defaultWindowHeight = 480;
 
 // Pixels as the host's 32-bit surface holds them: 0x00RRGGBB, rows top first.
 struct Picture {
