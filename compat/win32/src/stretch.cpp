@@ -46,9 +46,12 @@ const Road *roadAtLoad() {
     const Road *chosen = &roads[0];
     for (const Road &road : roads)
         if (road.runs()) chosen = &road;
+#ifdef PIXELATE_WIN32_WIDE
+    // Only where there is a choice: the browser's module has no environment to read.
     const char *named = std::getenv("PIXELATE_WIN32_STRETCH");
     for (const Road &road : roads)
         if (named != nullptr && std::strcmp(named, road.name) == 0 && road.runs()) chosen = &road;
+#endif
     return chosen;
 }
 
