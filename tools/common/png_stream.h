@@ -1,14 +1,16 @@
 // A PNG written a band of rows at a time, so a large picture never has to be
 // held whole: 8-bit RGB, each row with the filter that makes it smallest, one
-// zlib stream over all of them. The same rows give the same bytes on every build.
+// zlib stream over all of them (ZlibWriter's). The same rows give the same bytes on
+// every build.
 #ifndef PIXELATE_TOOLS_PNG_STREAM_H
 #define PIXELATE_TOOLS_PNG_STREAM_H
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
+
+#include "deflate.h"
 
 namespace pixelate::tools {
 
@@ -17,30 +19,27 @@ public:
     // Bytes go to write as they are made.
     using Writer = std::function<void(const uint8_t *bytes, size_t size)>;
     PngStream(int32_t width, int32_t height, Writer write);
-    ~PngStream();
     PngStream(const PngStream &) = delete;
     PngStream &operator=(const PngStream &) = delete;
 
     // The next rows of 3-byte RGB pixels, top first.
     void addRows(const uint8_t *rgb, int32_t rows);
     // After the last row: the end of the stream. Returns why the PNG is not whole
-    // (rows missing, the encoder failed), or an empty text.
+    // (rows missing), or an empty text.
     std::string finish();
 
 private:
-    struct Deflater;
     void writeChunk(const char *type, const uint8_t *data, size_t size);
-    void compress(const uint8_t *data, size_t size, bool last);
+    void addCompressed(const uint8_t *bytes, size_t size);
 
     int32_t width_;
     int32_t height_;
     int32_t rowsAdded_ = 0;
-    bool failed_ = false;
     Writer write_;
-    std::unique_ptr<Deflater> deflater_;
     std::vector<uint8_t> previous_;  // the row above, unfiltered
     std::vector<uint8_t> filtered_;  // a filter byte and the row, per filter type
-    std::vector<uint8_t> output_;
+    std::vector<uint8_t> idat_;      // compressed bytes not yet in a chunk
+    ZlibWriter zlib_;
 };
 
 }  // namespace pixelate::tools

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "command_report.h"
+#include "contact_sheet.h"
 #include "exports.h"
 #include "frame_surface.h"
 #include "picture.h"
@@ -40,6 +42,11 @@ std::string sizeText(int32_t width, int32_t height) { return std::to_string(widt
 
 // The run of the commands the page passed last.
 tools::RunPlan plan;
+
+// The contact sheet being made: the plan's taken commands, and the PNG so far.
+tools::RunPlan sheetPlan;
+std::unique_ptr<tools::ContactSheet> sheet;
+std::vector<uint8_t> sheetPng;
 
 // A JSON string; bytes from 0x80 pass through, as the page reads UTF-8.
 std::string jsonString(const std::string &text) {
@@ -222,6 +229,44 @@ PLAYGROUND_EXPORT(playgroundFramePlace) uint8_t *playgroundFramePlace(double fra
     return jsonOutput("{\"command\":" + std::to_string(place.command) + ",\"ticks\":" + std::to_string(place.ticks) +
                       ",\"held\":" + (place.held ? "true" : "false") +
                       ",\"block\":" + jsonString(tools::blockLabel(place.blockSize)) + "}");
+}
+
+// Starts the contact sheet of the plan's run, as pixelate-preview lays it out for the
+// same commands; 0 (and a problem) if no sheet of the run fits the limits.
+PLAYGROUND_EXPORT(playgroundSheetStart) int32_t playgroundSheetStart(void) {
+    std::vector<std::string> taken;
+    for (const tools::PlannedCommand &command : plan.commands)
+        if (command.report.taken != 0) taken.push_back(command.text);
+    sheetPlan = tools::planRun(taken, window.width(), window.height(), plan.rhythm);
+    tools::SheetLayout layout = tools::layOutSheet(sheetPlan, window.width(), window.height(), tools::defaultCellWidth);
+    if (!layout.problem.empty()) {
+        problem = layout.problem;
+        return 0;
+    }
+    sheetPng.clear();
+    sheet = std::make_unique<tools::ContactSheet>(sheetPlan, window.width(), window.height(), std::move(layout),
+                                                  [](const uint8_t *bytes, size_t size) {
+                                                      sheetPng.insert(sheetPng.end(), bytes, bytes + size);
+                                                  });
+    return 1;
+}
+
+// The window as it shows now, as frame (from 0) of the sheet; frames come in order.
+PLAYGROUND_EXPORT(playgroundSheetAdd) void playgroundSheetAdd(double frame) {
+    if (sheet != nullptr) sheet->add(int64_t(frame), window.pixels());
+}
+
+// The sheet's PNG file in the output; null (and a problem) if frames were missing.
+PLAYGROUND_EXPORT(playgroundSheetFinish) uint8_t *playgroundSheetFinish(void) {
+    if (sheet == nullptr) {
+        problem = "no contact sheet was started";
+        return nullptr;
+    }
+    problem = sheet->finish();
+    sheet.reset();
+    output = std::move(sheetPng);
+    sheetPng = std::vector<uint8_t>();
+    return problem.empty() ? output.data() : nullptr;
 }
 
 PLAYGROUND_EXPORT(playgroundOutputSize) uint32_t playgroundOutputSize(void) { return uint32_t(output.size()); }

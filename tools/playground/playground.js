@@ -53,7 +53,8 @@ const state = {
   height: 480,
   region: null,      // {left, top, right, bottom}, inclusive, or null for none drawn
   commands: [],      // per line, as the module's plan reports it: {text, taken, frames, ...}
-  totalFrames: 0,
+  runFrames: 0,      // the frames of the whole run
+  totalFrames: 0,    // the frames the playground shows: the run's, up to maxFrames
   frame: -1,         // index of the frame shown, -1 for the picture alone
   shownCommand: -1,  // the command whose Message the library last took
   playing: false,
@@ -158,6 +159,7 @@ function planRun() {
   putText(commandLines().join('\n'));
   const plan = JSON.parse(cString(wasm.playgroundPlan(heldFrames())));
   state.commands = plan.commands;
+  state.runFrames = plan.frames;
   state.totalFrames = plan.frames;
   const list = $('report');
   list.replaceChildren();
@@ -516,38 +518,28 @@ function zipStored(files) {
   return new Blob([...parts, ...central, new Uint8Array(end.buffer)]);
 }
 
-// Every frame in a grid, each at most 320 pixels wide, over its number and block size.
+// Every frame in a grid: the module lays out and writes the sheet pixelate-preview
+// writes for the same picture, window and commands.
 function exportSheet() {
   if (state.totalFrames === 0) return;
+  if (state.runFrames > maxFrames) {
+    showProblem(`A contact sheet takes every frame; this run has ${state.runFrames}, the playground shows ${maxFrames}.`);
+    return;
+  }
   stop();
   const shown = state.frame;
   guarded(() => {
-    const n = state.totalFrames;
-    const columns = Math.ceil(Math.sqrt(n));
-    const rows = Math.ceil(n / columns);
-    const cell = Math.min(1, 320 / state.width, 16000 / (columns * state.width), 15000 / (rows * state.height));
-    const w = Math.max(1, Math.round(state.width * cell));
-    const h = Math.max(1, Math.round(state.height * cell));
-    const label = 18;
-    const sheet = document.createElement('canvas');
-    sheet.width = columns * (w + 8) + 8;
-    sheet.height = rows * (h + label + 8) + 8;
-    const ctx = sheet.getContext('2d');
-    ctx.fillStyle = '#fff';
-    ctx.fillRect(0, 0, sheet.width, sheet.height);
-    ctx.imageSmoothingEnabled = false;
-    ctx.font = '13px sans-serif';
-    ctx.textBaseline = 'top';
-    for (let i = 0; i < n; i++) {
-      showFrame(i);
-      const x = 8 + (i % columns) * (w + 8);
-      const y = 8 + Math.floor(i / columns) * (h + label + 8);
-      ctx.drawImage($('frame'), x, y, w, h);
-      const frame = frameAt(i);
-      ctx.fillStyle = '#000';
-      ctx.fillText(`${i + 1}: ${frame.block}${frame.held ? ' held' : ''}`, x, y + h + 3, w);
+    if (!wasm.playgroundSheetStart()) {
+      showProblem(`No contact sheet: ${cString(wasm.playgroundProblem())}.`);
+      return;
     }
-    sheet.toBlob((blob) => download(blob, 'sheet.png', 'image/png'), 'image/png');
+    for (let i = 0; i < state.totalFrames; i++) {
+      renderFrame(i);
+      wasm.playgroundSheetAdd(i);
+    }
+    const pointer = wasm.playgroundSheetFinish();
+    if (pointer === 0) showProblem(`No contact sheet: ${cString(wasm.playgroundProblem())}.`);
+    else download(outputBytes(pointer), 'sheet.png', 'image/png');
   });
   if (shown >= 0) showFrame(shown);
 }

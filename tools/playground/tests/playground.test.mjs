@@ -82,6 +82,15 @@ function previewFrames(name, args) {
   return readdirSync(frames).sort().map((file) => decode(readFileSync(path.join(frames, file))));
 }
 
+// The preview's contact sheet for these arguments, as its file's bytes.
+function previewSheet(name, args) {
+  const folder = path.join(work, name);
+  mkdirSync(folder, { recursive: true });
+  execFileSync(preview, ['--quiet', '--animation', 'none', '--sheet', 'sheet.png', ...args],
+    { cwd: folder, stdio: ['ignore', 'ignore', 'inherit'] });
+  return readFileSync(path.join(folder, 'sheet.png'));
+}
+
 async function canvasRgba(page) {
   const base64 = await page.$eval('#frame', (canvas) => {
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -208,6 +217,12 @@ test('a typed sequence on the test card at a typed window size gives the preview
   const expected = previewFrames('sequence', ['--size', '333x187', '--hold', '1', ...commands]);
   await assertFramesMatch(page, expected);
 
+  // Its contact sheet: regions outlined, blocks below 1 and held frames labelled, as the preview's.
+  const downloads = await allowDownloads(page, 'sequence-downloads');
+  await page.click('#export-sheet');
+  assert.ok((await downloaded(path.join(downloads, 'sheet.png')))
+    .equals(previewSheet('sequence-sheet', ['--size', '333x187', '--hold', '1', ...commands])), 'the sheet');
+
   // Played from the first frame at 60 ticks a second, it stops on the last.
   await replaceText(page, '#rate', '60');
   await page.click('header');
@@ -327,17 +342,23 @@ function unzipStored(archive) {
   return files;
 }
 
+// A folder of its own for what the page downloads.
+async function allowDownloads(page, name) {
+  const downloads = path.join(work, name);
+  mkdirSync(downloads, { recursive: true });
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  return downloads;
+}
+
 async function downloaded(file) {
   for (let i = 0; i < 200 && !existsSync(file); i++) await new Promise((resolve) => setTimeout(resolve, 50));
   return readFileSync(file);
 }
 
-test('exported frames are the preview\'s PNG files, byte for byte; the sheet holds every frame', async () => {
+test('exported frames and the contact sheet are the preview\'s PNG files, byte for byte', async () => {
   const page = await openPage();
-  const downloads = path.join(work, 'downloads');
-  mkdirSync(downloads, { recursive: true });
-  const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  const downloads = await allowDownloads(page, 'downloads');
   await replaceText(page, '#commands', 'draw/12,3');
   await page.click('header');
   await page.keyboard.press('ArrowRight');
@@ -355,8 +376,8 @@ test('exported frames are the preview\'s PNG files, byte for byte; the sheet hol
   assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 2\/12 /, 'the frame shown before');
 
   await page.click('#export-sheet');
-  const sheet = decode(await downloaded(path.join(downloads, 'sheet.png')));
-  // 12 frames of 640 x 480 as 320-pixel thumbnails, 4 columns and 3 rows.
-  assert.deepEqual([sheet.width, sheet.height], [4 * (320 + 8) + 8, 3 * (240 + 18 + 8) + 8]);
+  const sheet = await downloaded(path.join(downloads, 'sheet.png'));
+  assert.ok(sheet.equals(previewSheet('export-sheet', ['draw/12,3'])), 'the sheet is the preview\'s, byte for byte');
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 2\/12 /, 'the frame shown before the sheet');
   await page.close();
 });
