@@ -29,7 +29,7 @@ constexpr uint32_t maxFileBytes = 256u << 20;
 namespace tools = pixelate::tools;
 
 tools::FrameSurface window;  // the window's frame surface
-tools::Picture picture = tools::makeTestCard(640, 480);
+tools::Picture picture = tools::makeTestCard(tools::defaultWindowWidth, tools::defaultWindowHeight);
 bool pictureIsCard = true;
 std::vector<uint32_t> painted;  // the picture as the window shows it before Draw
 std::vector<uint8_t> input;     // bytes the page writes: a file or a text
@@ -121,16 +121,27 @@ PLAYGROUND_EXPORT(playgroundUseTestCard) void playgroundUseTestCard(void) {
 PLAYGROUND_EXPORT(playgroundPictureWidth) int32_t playgroundPictureWidth(void) { return picture.width; }
 PLAYGROUND_EXPORT(playgroundPictureHeight) int32_t playgroundPictureHeight(void) { return picture.height; }
 
+// The window a host opens unless told otherwise.
+PLAYGROUND_EXPORT(playgroundDefaultWindowWidth) int32_t playgroundDefaultWindowWidth(void) {
+    return tools::defaultWindowWidth;
+}
+PLAYGROUND_EXPORT(playgroundDefaultWindowHeight) int32_t playgroundDefaultWindowHeight(void) {
+    return tools::defaultWindowHeight;
+}
+
+// Whether a window may have these sides; if not, playgroundProblem says why.
+PLAYGROUND_EXPORT(playgroundWindowFits) int32_t playgroundWindowFits(int32_t width, int32_t height) {
+    if (validSide(width) && validSide(height)) return 1;
+    problem = "each side of the window must be a whole number from 1 to " + std::to_string(tools::maxPictureSide);
+    return 0;
+}
+
 // A window of width x height: a new frame surface showing the picture, the test card
 // painted at that size, or a picture of another size scaled to cover it and centred.
 // The page calls Initialize after it. Returns 0 and keeps the old window if a side is
 // not from 1 to 4096 or the surface cannot be made.
 PLAYGROUND_EXPORT(playgroundOpenWindow) int32_t playgroundOpenWindow(int32_t width, int32_t height) {
-    if (!validSide(width) || !validSide(height)) {
-        const int32_t side = tools::maxPictureSide;
-        problem = "each side of the window must be from 1 to " + std::to_string(side);
-        return 0;
-    }
+    if (!playgroundWindowFits(width, height)) return 0;
     // The old surface stays until the new one is made: the plug-in draws into it until
     // the page's next Initialize.
     tools::FrameSurface opened(width, height);
