@@ -235,14 +235,8 @@ test('a typed sequence on the test card at a typed window size gives the preview
   await page.close();
 });
 
-test('a picture at another window size is scaled to cover it and centred, as the preview does', async (t) => {
+test('a picture at another window size is scaled to cover it and centred, as the preview does', async () => {
   const screenshot = path.join(work, 'screenshot.png');
-  const probe = spawnSync(preview, ['--quiet', '--animation', 'none', '--sheet', 'none', '--size', '200x200',
-    '--picture', screenshot, 'draw/1'], { cwd: work });
-  if (probe.status !== 0) {
-    t.skip('this pixelate-preview cannot combine --size with --picture');
-    return;
-  }
   const page = await openPage();
   await loadPicture(page, screenshot);
   await replaceText(page, '#window-width', '200');
