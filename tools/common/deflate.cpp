@@ -252,8 +252,8 @@ void ZlibWriter::writeBlock(bool final) {
     useTwoCodesAtLeast(distanceFrequency);
     const std::vector<uint8_t> litLenLengths = codeLengths(litLenFrequency, 15);
     const std::vector<uint8_t> distanceLengths = codeLengths(distanceFrequency, 15);
-    const std::vector<uint16_t> litLenCode = canonicalCodes(litLenLengths);
-    const std::vector<uint16_t> distanceCode_ = canonicalCodes(distanceLengths);
+    const std::vector<uint16_t> litLenHuffman = canonicalCodes(litLenLengths);
+    const std::vector<uint16_t> distanceHuffman = canonicalCodes(distanceLengths);
 
     size_t litLenUsed = litLenCodes;
     while (litLenUsed > 257 && litLenLengths[litLenUsed - 1] == 0) --litLenUsed;
@@ -299,7 +299,7 @@ void ZlibWriter::writeBlock(bool final) {
     for (const LengthSymbol &run : runs) ++lengthFrequency[run.code];
     useTwoCodesAtLeast(lengthFrequency);
     const std::vector<uint8_t> lengthLengths = codeLengths(lengthFrequency, 7);
-    const std::vector<uint16_t> lengthCodes = canonicalCodes(lengthLengths);
+    const std::vector<uint16_t> lengthHuffman = canonicalCodes(lengthLengths);
     size_t lengthsListed = lengthCodeCodes;
     while (lengthsListed > 4 && lengthLengths[lengthCodeOrder[lengthsListed - 1]] == 0) --lengthsListed;
 
@@ -310,25 +310,25 @@ void ZlibWriter::writeBlock(bool final) {
     putBits(uint32_t(lengthsListed - 4), 4);
     for (size_t i = 0; i < lengthsListed; ++i) putBits(lengthLengths[lengthCodeOrder[i]], 3);
     for (const LengthSymbol &run : runs) {
-        putBits(lengthCodes[run.code], lengthLengths[run.code]);
+        putBits(lengthHuffman[run.code], lengthLengths[run.code]);
         if (run.code == 16) putBits(run.extra, 2);
         if (run.code == 17) putBits(run.extra, 3);
         if (run.code == 18) putBits(run.extra, 7);
     }
     for (const Symbol &symbol : symbols_) {
         if (symbol.distance == 0) {
-            putBits(litLenCode[symbol.litLen], litLenLengths[symbol.litLen]);
+            putBits(litLenHuffman[symbol.litLen], litLenLengths[symbol.litLen]);
             continue;
         }
         const int length = symbol.litLen - 256 + 2;
         const int lc = lengthCode(length);
-        putBits(litLenCode[size_t(257 + lc)], litLenLengths[size_t(257 + lc)]);
+        putBits(litLenHuffman[size_t(257 + lc)], litLenLengths[size_t(257 + lc)]);
         putBits(uint32_t(length - lengthBase[lc]), lengthExtra[lc]);
         const int dc = distanceCode(symbol.distance);
-        putBits(distanceCode_[size_t(dc)], distanceLengths[size_t(dc)]);
+        putBits(distanceHuffman[size_t(dc)], distanceLengths[size_t(dc)]);
         putBits(uint32_t(symbol.distance - distanceBase[dc]), distanceExtra[dc]);
     }
-    putBits(litLenCode[256], litLenLengths[256]);
+    putBits(litLenHuffman[256], litLenLengths[256]);
     symbols_.clear();
 }
 
