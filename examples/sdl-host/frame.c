@@ -79,7 +79,7 @@ void frameDraw(void) {
 }
 
 int frameCommand(const char *text) {
-    char command[64]; /* Message splits the text it takes in place: a copy, never a literal */
+    char command[256]; /* Message splits the text it takes in place: a copy, never a literal */
     snprintf(command, sizeof command, "%s", text);
     return Message(command);
 }

@@ -169,13 +169,13 @@ static int run(SDL_Window *window, int rate, const char *command) {
     for (;;) {
         SDL_Event event;
         const Uint32 now = SDL_GetTicks();
-        const int timeout = (int)(nextTick - now) > 0 ? (int)(nextTick - now) : 0;
-        if (SDL_WaitEventTimeout(&event, timeout)) {
-            if (!handleEvent(&event)) return 0;
+        const int untilTick = (int)(nextTick - now);
+        if (untilTick > 0) { /* events until the tick is due */
+            if (SDL_WaitEventTimeout(&event, untilTick) && !handleEvent(&event)) return 0;
             continue;
         }
-        if ((int)(nextTick - SDL_GetTicks()) > 0) continue;
-        nextTick += period;
+        /* A tick late by more than a period (the window was dragged, say) is not made up. */
+        nextTick = untilTick < -(int)period ? now + period : nextTick + period;
         const int running = frameTick(); /* one tick: one step toward the end size */
         if (captureDir != NULL && !running) return 0; /* the frame at the end size was the last */
         if (!showFrame(1)) return 1;

@@ -122,7 +122,7 @@ static void paintPicture(void) {
 
 /* Message splits the text it takes in place: it gets a char array, never a literal. */
 static int sendCommand(const char *text) {
-    char command[64];
+    char command[256];
     snprintf(command, sizeof command, "%s", text);
     return Message(command);
 }
