@@ -81,7 +81,8 @@ private:
     FrameSurface sampled_;    // the thumbnail it samples
 };
 
-// The label of a frame's cell: "12: block 5", "40: block 0 (drawn as 1), held".
+// The label of the cell of frame (from 0), numbered from 1: "12: block 5" for frame 11,
+// "40: block 0 (drawn as 1), held" for a held frame drawn as 1.
 std::string cellLabel(int64_t frame, const FramePlace &place);
 
 }  // namespace pixelate::tools
