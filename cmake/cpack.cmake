@@ -12,7 +12,10 @@ if(WIN32)
     set(CPACK_PACKAGE_VENDOR "the pixelate developers")
     set(CPACK_PACKAGE_FILE_NAME ${PIXELATE_ARCHIVE_NAME})
     set(CPACK_STRIP_FILES ON)
-    # The browser playground at the top, once scripts/playground has built it.
-    install(FILES ${PROJECT_SOURCE_DIR}/build/wasm/pixelate-playground.html DESTINATION . OPTIONAL)
+    # The browser playground at the top of the full archives, once scripts/playground
+    # has built it; a library-only install has no tools.
+    if(PIXELATE_BUILD_PREVIEW)
+        install(FILES ${PROJECT_SOURCE_DIR}/build/wasm/pixelate-playground.html DESTINATION . OPTIONAL)
+    endif()
     include(CPack)
 endif()

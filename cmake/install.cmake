@@ -20,7 +20,11 @@ install(TARGETS pixelate EXPORT pixelateTargets
 install(FILES include/pixelate.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 if(WIN32)
-    # For MSVC users, who make their own import library from it (lib /def:pixelate.def).
+    # For MSVC users: the import library made from the export list at build time, and
+    # the list itself for those who make their own.
+    if(TARGET pixelate_msvc_import_library)
+        install(FILES ${PIXELATE_MSVC_IMPORT_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    endif()
     install(FILES src/host/exports.def DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME pixelate.def)
 else()
     set_target_properties(pixelate_win32 PROPERTIES EXPORT_NAME win32)
@@ -48,13 +52,18 @@ export(EXPORT pixelateTargets NAMESPACE pixelate:: FILE ${PROJECT_BINARY_DIR}/pi
 configure_file(cmake/pixelateConfig.cmake ${PROJECT_BINARY_DIR}/pixelateConfig.cmake COPYONLY)
 
 # A README for what was installed (the repository's own talks about its scripts), the
-# licence, the docs with their pictures and the example host to copy.
+# licence, the docs with their pictures and the example hosts to copy.
 install(FILES cmake/installed-README.md DESTINATION ${PIXELATE_DOC_DIR} RENAME README.md)
 install(FILES LICENSE DESTINATION ${PIXELATE_DOC_DIR})
 file(GLOB PIXELATE_DOCS CONFIGURE_DEPENDS docs/*.md)
 install(FILES ${PIXELATE_DOCS} DESTINATION ${PIXELATE_DOC_DIR}/docs)
 install(DIRECTORY docs/images DESTINATION ${PIXELATE_DOC_DIR}/docs)
-install(DIRECTORY examples/minimal-host DESTINATION ${PIXELATE_DOC_DIR}/examples)
+install(DIRECTORY examples/minimal-host examples/window-host examples/sdl-host DESTINATION ${PIXELATE_DOC_DIR}/examples)
+
+# The Windows window host, built, beside the DLL it loads.
+if(TARGET window-host)
+    install(TARGETS window-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # pixelate-preview loads the plug-in from beside itself. On Windows both sit in bin/.
 # On Linux it goes into libexec/pixelate/ beside a link to the library, with a link

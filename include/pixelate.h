@@ -52,9 +52,10 @@ typedef void *(PIXELATE_CALL *PixelateGetSrcDCFn)(void);
  * is missing or no work surface of the window's size can be made (Draw then does nothing). */
 PIXELATE_API int32_t PIXELATE_CALL Initialize(void);
 
-/* Reads a command ("draw/N", "draw/S,E" or "draw/S,E,L,T,R,B") from the writable,
- * zero-terminated text, which it splits in place. Returns 1 if a command was taken, else 0.
- * Writes into the text: a string literal crashes the host; pass a char array (-Wwrite-strings). */
+/* Reads a command ("draw/N", "draw/S,E" or "draw/S,E,L,T,R,B") from the zero-terminated
+ * text. Returns 1 if a command was taken, else 0. A taken command of two or six fields has its
+ * first one or five commas overwritten with '\0'; nothing else is ever written. Such a command
+ * in a string literal crashes the host: pass a char array (C: -Wwrite-strings warns). */
 PIXELATE_API int32_t PIXELATE_CALL Message(char *text);
 
 /* One animation tick: moves the block size one step toward the target.

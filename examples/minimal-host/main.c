@@ -10,9 +10,10 @@
  * into it before each Draw, as here, and shows it after.
  *
  * Usage: minimal-host [COMMAND]   (default "draw/8,1")
- * Prints one line per frame with the width of its first block, and exits 0 when
- * the effect showed: the first frame came out pixelated and the last, drawn at
- * block size 1, left the painted picture as it was.
+ * Prints one line per frame with the width of its first block, and a last line
+ * that says how many pixels the first and the last frame changed (none for a frame
+ * at block size 1). Exits 0 when pixelate was bound, took the command and drew
+ * every frame. The same source compiles as C++.
  */
 #include <windows.h> /* on Linux: pixelate's stand-in, which the package brings */
 
@@ -22,21 +23,28 @@
 
 #include <pixelate.h>
 
-enum { WIDTH = 64, HEIGHT = 48 };
+/* The callbacks are exported under exactly their names: extern "C" in C++. */
+#ifdef __cplusplus
+#define HOST_EXPORT extern "C" __declspec(dllexport)
+#else
+#define HOST_EXPORT __declspec(dllexport)
+#endif
 
 static HBITMAP frameBitmap;   /* a 32-bit top-down DIB section... */
 static HDC frameDC;           /* ...selected into a memory DC: the frame surface */
 static uint32_t *framePixels; /* its pixels, row by row from the top */
+static int windowWidth;       /* its size */
+static int windowHeight;
 
-/* The callbacks, under exactly these names and in pixelate's calling convention
- * (a C++ host declares them extern "C"). Initialize calls each once. */
-__declspec(dllexport) void PIXELATE_CALL ZelkGetWindowSize(int32_t *width, int32_t *height) {
-    *width = WIDTH;
-    *height = HEIGHT;
+/* The callbacks, under exactly these names and in pixelate's calling convention.
+ * Initialize calls each once. */
+HOST_EXPORT void PIXELATE_CALL ZelkGetWindowSize(int32_t *width, int32_t *height) {
+    *width = windowWidth;
+    *height = windowHeight;
 }
 
 /* The handle must stay valid for as long as the host calls Draw. */
-__declspec(dllexport) HDC PIXELATE_CALL ZelkGetSrcDC(void) { return frameDC; }
+HOST_EXPORT HDC PIXELATE_CALL ZelkGetSrcDC(void) { return frameDC; }
 
 /* The host's picture: a different colour at every pixel. */
 static uint32_t pictureAt(int x, int y) {
@@ -44,34 +52,36 @@ static uint32_t pictureAt(int x, int y) {
 }
 
 /* The surface is selected into its DC before Initialize, which takes its format. */
-static int createFrame(void) {
+static int createFrame(int width, int height) {
     BITMAPINFO info;
     void *bits = NULL;
     memset(&info, 0, sizeof info);
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = WIDTH;
-    info.bmiHeader.biHeight = -HEIGHT; /* negative: top row first */
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; /* negative: top row first */
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     frameBitmap = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
     frameDC = CreateCompatibleDC(NULL);
-    framePixels = bits;
+    framePixels = (uint32_t *)bits;
+    windowWidth = width;
+    windowHeight = height;
     return frameBitmap != NULL && frameDC != NULL && SelectObject(frameDC, frameBitmap) != NULL;
 }
 
 static void paintFrame(void) {
     GdiFlush(); /* GDI may still be writing the pixels */
-    for (int y = 0; y < HEIGHT; ++y)
-        for (int x = 0; x < WIDTH; ++x) framePixels[y * WIDTH + x] = pictureAt(x, y);
+    for (int y = 0; y < windowHeight; ++y)
+        for (int x = 0; x < windowWidth; ++x) framePixels[y * windowWidth + x] = pictureAt(x, y);
 }
 
 /* How many pixels of the frame differ from the painted picture. */
 static int changedPixels(void) {
     int changed = 0;
     GdiFlush();
-    for (int y = 0; y < HEIGHT; ++y)
-        for (int x = 0; x < WIDTH; ++x) changed += framePixels[y * WIDTH + x] != pictureAt(x, y);
+    for (int y = 0; y < windowHeight; ++y)
+        for (int x = 0; x < windowWidth; ++x) changed += framePixels[y * windowWidth + x] != pictureAt(x, y);
     return changed;
 }
 
@@ -79,12 +89,12 @@ static int changedPixels(void) {
 static int firstBlockWidth(void) {
     int width = 1;
     GdiFlush();
-    while (width < WIDTH && framePixels[width] == framePixels[0]) ++width;
+    while (width < windowWidth && framePixels[width] == framePixels[0]) ++width;
     return width;
 }
 
 int main(int argc, char **argv) {
-    if (!createFrame()) {
+    if (!createFrame(64, 48)) {
         fprintf(stderr, "minimal-host: cannot create the frame surface\n");
         return 1;
     }
@@ -115,11 +125,12 @@ int main(int argc, char **argv) {
         ++frames;
         printf("frame %d: first block %d pixels wide\n", frames, firstBlockWidth());
     } while (Timer() == 1); /* one tick: the block size moves one step */
-    printf("minimal-host: %d frames; the first changed %d of %d pixels, the last %d\n", frames, firstChanged,
-           WIDTH * HEIGHT, lastChanged);
+    printf("minimal-host: %d frames; the first changed %d of %d pixels, the last %d%s\n", frames, firstChanged,
+           windowWidth * windowHeight, lastChanged,
+           lastChanged == 0 ? "" : " (the command ends above block size 1)");
 
     /* The surface is the host's: pixelate never releases it. */
     DeleteDC(frameDC);
     DeleteObject(frameBitmap);
-    return frames > 0 && firstChanged > 0 && lastChanged == 0 ? 0 : 1;
+    return 0;
 }

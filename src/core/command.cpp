@@ -8,10 +8,6 @@ namespace pixelate {
 
 namespace {
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // The first five commas of a field list, or fewer if the list has fewer.
 struct Commas {
     char *at[5];
@@ -27,13 +23,25 @@ Commas findCommas(char *fields) {
     return commas;
 }
 
+// Every comma of a field list, saturated below INT32_MAX so that fields = commas + 1 fits.
+int32_t countCommas(const char *fields) {
+    int32_t count = 0;
+    for (const char *p = std::strchr(fields, ','); p != nullptr && count < INT32_MAX - 1; p = std::strchr(p + 1, ','))
+        ++count;
+    return count;
+}
+
 }  // namespace
+
+bool isFieldSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 int32_t readField(const char *text) { return readField(text, nullptr); }
 
 int32_t readField(const char *text, const char **end) {
     const char *p = text;
-    while (isSpace(*p)) ++p;
+    while (isFieldSpace(*p)) ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = (*p++ == '-');
     // Magnitude capped just past the 32-bit range, so it never overflows.
@@ -50,22 +58,35 @@ int32_t readField(const char *text, const char **end) {
     return static_cast<int32_t>(magnitude == cap ? cap - 1 : magnitude);
 }
 
-char *findFieldList(char *text) {
+const char *findFieldList(const char *text) {
     if (text == nullptr) return nullptr;
-    char *keyword = std::strstr(text, "draw");
+    const char *keyword = std::strstr(text, "draw");
     if (keyword == nullptr) return nullptr;
-    char *slash = std::strchr(keyword, '/');
+    const char *slash = std::strchr(keyword, '/');
     return slash == nullptr ? nullptr : slash + 1;
 }
 
-int32_t applyMessage(EffectState &state, char *text) {
-    char *fields = findFieldList(text);
-    if (fields == nullptr) return 0;
+char *findFieldList(char *text) {
+    return const_cast<char *>(findFieldList(static_cast<const char *>(text)));
+}
 
-    // Only the one-, two- and six-field forms are commands; anything in between
-    // is refused before a single byte of the text is written.
+CommandCheck checkCommand(const char *text) {
+    const char *fields = findFieldList(text);
+    if (fields == nullptr) {
+        const bool keyword = text != nullptr && std::strstr(text, "draw") != nullptr;
+        return CommandCheck{keyword ? CommandVerdict::noSlash : CommandVerdict::noKeyword, 0};
+    }
+    // Only the one-, two- and six-field forms are commands; anything in between is refused.
+    const int32_t commas = countCommas(fields);
+    const bool formed = commas < 2 || commas > 4;
+    return CommandCheck{formed ? CommandVerdict::taken : CommandVerdict::fieldCount, commas + 1};
+}
+
+int32_t applyMessage(EffectState &state, char *text) {
+    // A refused text is left as it came: not a byte of it is written.
+    if (checkCommand(text).verdict != CommandVerdict::taken) return 0;
+    char *fields = findFieldList(text);
     Commas commas = findCommas(fields);
-    if (commas.count >= 2 && commas.count <= 4) return 0;
     for (int i = 0; i < commas.count; ++i) *commas.at[i] = '\0';
 
     if (commas.count == 0) {

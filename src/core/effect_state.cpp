@@ -29,8 +29,8 @@ Rect visibleRegion(const EffectState &state) {
                 static_cast<int32_t>(bottom - top)};
 }
 
-int32_t drawnBlockSize(const EffectState &state) {
-    return state.blockSize < 1 ? 1 : state.blockSize;
-}
+int32_t drawnBlockSize(int32_t blockSize) { return blockSize < 1 ? 1 : blockSize; }
+
+int32_t drawnBlockSize(const EffectState &state) { return drawnBlockSize(state.blockSize); }
 
 }  // namespace pixelate

@@ -26,6 +26,9 @@ struct EffectState {
     uint8_t animating;     // set by a taken command, cleared by a frame drawn at the target
 };
 
+// White space as the C locale has it, which the field reader skips before a number.
+bool isFieldSpace(char c);
+
 // Reads a decimal field as the C library reads a long in base 10 in the C locale
 // (white space, one sign, digits), saturated to the signed 32-bit range.
 int32_t readField(const char *text);
@@ -52,11 +55,29 @@ struct Rect {
 Rect visibleRegion(const EffectState &state);
 
 // The block size a frame is drawn at: sizes below 1 draw as 1, the picture unchanged.
+int32_t drawnBlockSize(int32_t blockSize);
 int32_t drawnBlockSize(const EffectState &state);
 
 // The field list of a command: the text after the first "/" that follows the
 // first "draw"; null if there is none.
 char *findFieldList(char *text);
+const char *findFieldList(const char *text);
+
+// Whether Message takes a text, and if not why.
+enum class CommandVerdict : int32_t {
+    taken = 0,
+    noKeyword = 1,   // no "draw"
+    noSlash = 2,     // no "/" after the "draw"
+    fieldCount = 3,  // 3, 4 or 5 fields: a command has 1, 2 or 6
+};
+
+struct CommandCheck {
+    CommandVerdict verdict;
+    int32_t fieldCount;  // fields after the "/" (commas + 1); 0 without a field list
+};
+
+// What applyMessage would say to text, without writing anything.
+CommandCheck checkCommand(const char *text);
 
 // Applies the draw command in text, if any, splitting text in place.
 // Returns 1 if a command was taken, 0 (state and text untouched) otherwise.
@@ -67,6 +88,13 @@ int32_t stepTowardTarget(EffectState &state);
 
 // Called after every frame: a frame drawn at the target ends the animation.
 void endIfAtTarget(EffectState &state);
+
+// The walk a taken command starts, for hosts that plan their frames: the frames drawn
+// from the command until Timer answers 0, drawing once before the first tick and once
+// after each tick (|blockSize - targetBlockSize| + 1), and the block size after ticks
+// calls of Timer (ticks >= 0), as stepTowardTarget steps it.
+int64_t walkLength(const EffectState &state);
+int32_t blockSizeAfterTicks(const EffectState &state, int64_t ticks);
 
 }  // namespace pixelate
 

@@ -76,6 +76,46 @@ TEST(Animation, NewCommandRestartsRunningAnimation) {
     EXPECT_EQ(trace(s, "TDTTD"), "1:2 run 1:1 1:1 end");
 }
 
+// The walk as hosts plan it: its length, and the block size after any number of
+// ticks, against stepTowardTarget run that many times.
+struct Planned {
+    const char *name;
+    int32_t start;
+    int32_t target;
+    int64_t length;
+};
+
+const Planned planned[] = {
+    {"Down", 4, 1, 4},
+    {"Up", 1, 3, 3},
+    {"Held", 5, 5, 1},
+    {"ThroughZero", 1, -2, 4},
+    {"WidestDown", INT32_MAX, INT32_MIN, int64_t{1} << 32},
+    {"WidestUp", INT32_MIN, INT32_MAX, int64_t{1} << 32},
+};
+
+void PrintTo(const Planned &p, std::ostream *os) { *os << p.name; }
+
+class Walked : public testing::TestWithParam<Planned> {};
+
+TEST_P(Walked, LengthAndSizesAreWhatTimerDoes) {
+    const Planned &p = GetParam();
+    EffectState start{};
+    start.blockSize = p.start;
+    start.targetBlockSize = p.target;
+    start.animating = 1;
+    EXPECT_EQ(walkLength(start), p.length);
+    EffectState stepped = start;
+    for (int64_t ticks = 0; ticks < 8; ++ticks, stepTowardTarget(stepped))
+        EXPECT_EQ(blockSizeAfterTicks(start, ticks), stepped.blockSize) << ticks << " ticks";
+    EXPECT_EQ(blockSizeAfterTicks(start, p.length - 1), p.target);
+    EXPECT_EQ(blockSizeAfterTicks(start, INT64_MAX), p.target);
+    EXPECT_EQ(blockSizeAfterTicks(start, -1), p.start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, Walked, testing::ValuesIn(planned),
+                         [](const testing::TestParamInfo<Planned> &info) { return std::string(info.param.name); });
+
 TEST(Animation, EndRuleLeavesIdleStateAlone) {
     EffectState s{};
     s.blockSize = 6;

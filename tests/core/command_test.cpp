@@ -138,6 +138,49 @@ TEST_P(MessageRefused, LeavesStateAndTextUntouched) {
 INSTANTIATE_TEST_SUITE_P(Texts, MessageRefused, testing::ValuesIn(refusedCases),
                          [](const testing::TestParamInfo<Refused> &info) { return std::string(info.param.name); });
 
+// checkCommand says what applyMessage does, and why not, without writing.
+struct Checked {
+    const char *name;
+    const char *text;
+    CommandVerdict verdict;
+    int32_t fields;
+};
+
+const Checked checkedCases[] = {
+    {"OneField", "draw/5", CommandVerdict::taken, 1},
+    {"EmptyFieldList", "draw/", CommandVerdict::taken, 1},
+    {"TwoFields", "draw/16,1", CommandVerdict::taken, 2},
+    {"SixFields", "draw/8,1,0,0,9,9", CommandVerdict::taken, 6},
+    {"SevenFields", "draw/8,1,0,0,9,9,7", CommandVerdict::taken, 7},
+    {"Empty", "", CommandVerdict::noKeyword, 0},
+    {"CapitalKeyword", "Draw/4", CommandVerdict::noKeyword, 0},
+    {"KeywordWithoutSlash", "draw 4,1", CommandVerdict::noSlash, 0},
+    {"SlashOnlyBeforeKeyword", "/4 draw", CommandVerdict::noSlash, 0},
+    {"ThreeFields", "draw/1,2,3", CommandVerdict::fieldCount, 3},
+    {"FiveFields", "draw/1,2,3,4,5", CommandVerdict::fieldCount, 5},
+    {"CommasBeforeSlashNotCounted", "a,b,c draw/1,2", CommandVerdict::taken, 2},
+};
+
+void PrintTo(const Checked &c, std::ostream *os) { *os << c.name; }
+
+class CheckCommand : public testing::TestWithParam<Checked> {};
+
+TEST_P(CheckCommand, AgreesWithMessage) {
+    const Checked &c = GetParam();
+    const std::vector<char> original = bytes(c.text);
+    const CommandCheck check = checkCommand(original.data());
+    EXPECT_EQ(check.verdict, c.verdict);
+    EXPECT_EQ(check.fieldCount, c.fields);
+    EffectState s = startState();
+    std::vector<char> text = original;
+    EXPECT_EQ(applyMessage(s, text.data()), c.verdict == CommandVerdict::taken ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CheckCommand, testing::ValuesIn(checkedCases),
+                         [](const testing::TestParamInfo<Checked> &info) { return std::string(info.param.name); });
+
+TEST(CheckCommand, NullTextHasNoKeyword) { EXPECT_EQ(checkCommand(nullptr).verdict, CommandVerdict::noKeyword); }
+
 TEST(Message, NullTextIsRefused) {
     EffectState s = startState();
     EXPECT_EQ(applyMessage(s, nullptr), 0);

@@ -61,6 +61,7 @@ TEST(DrawnBlockSize, SizesBelowOneDrawAsOne) {
         EffectState s{};
         s.blockSize = stored[i];
         EXPECT_EQ(drawnBlockSize(s), drawn[i]) << stored[i];
+        EXPECT_EQ(drawnBlockSize(stored[i]), drawn[i]) << stored[i];
         EXPECT_EQ(s.blockSize, stored[i]);
     }
 }

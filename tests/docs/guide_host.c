@@ -1,8 +1,9 @@
 /*
  * A host around the C snippets of docs/host-guide.md, which host_guide.sh extracts
- * into rhythm.c, copy.c and resize.c beside this file's build. Exits 0 when each did
- * what the guide says: a frame at every block size, a picture copied in and the frame
- * out, and pixelate moved onto a resized surface. Only this file calls pixelate and
+ * into rhythm.c, copy.c, resize.c and load.c beside this file's build. Exits 0 when each
+ * did what the guide says: a frame at every block size, a picture copied in and the
+ * frame out, pixelate moved onto a resized surface, and the library loaded by name with
+ * its four entry points. Only this file calls pixelate and
  * the stand-in; x11_part.c, linked beside it, includes X11's and GL's headers.
  */
 #include <windows.h>
@@ -71,6 +72,7 @@ static void show_the_frame(void) {
 #include "rhythm.c"
 #include "copy.c"
 #include "resize.c"
+#include "load.c"
 
 static int failures;
 
@@ -120,5 +122,12 @@ int main(void) {
     const int blocks = resized && drawn && firstRun(framePixels + 29 * 40, 40) == 5;
     printf("resize to 40 x 30: %s\n", blocks ? "bound, blocks of 5" : "WRONG");
     failures += !blocks;
+
+    /* The library this program links, loaded again by its soname: the same entry points. */
+    char three[] = "draw/3";
+    const int loaded = loadPixelate("libpixelate.so.1") && sendPixelate(three) == 1 && drawPixelate() != 0 &&
+                       tickPixelate() == 0 && initializePixelate() == 1;
+    printf("loaded at run time: %s\n", loaded ? "four entry points" : "WRONG");
+    failures += !loaded;
     return failures == 0 && x11PartLinked() ? 0 : 1;
 }

@@ -27,19 +27,26 @@ tar -C "$root" --exclude=./build --exclude=./.git -cf - . | tar -C "$work/src" -
 cp "$root/examples/minimal-host/main.c" "$work/cmake-host/main.c"
 cp "$root/examples/minimal-host/main.c" "$work/pkg-config-host/main.c"
 snippet cmake-lists >"$work/cmake-host/CMakeLists.txt"
-for name in rhythm copy resize; do snippet "$name" >"$work/snippets/$name.c"; done
+for name in rhythm copy resize load; do snippet "$name" >"$work/snippets/$name.c"; done
 
-# The shell snippets in order, in one shell, as a reader types them.
+# The shell snippets in order, each in a new shell, as a reader may type them.
 {
     echo "cd '$work/src'"
     snippet build-library
     # The library alone looked for none of the tests' or the preview's packages.
     echo "if grep -iE 'GTest|webp|stb|PKG_CONFIG' build/lib/CMakeCache.txt; then exit 1; fi"
+} >"$work/build-library.sh"
+{
     echo "cd '$work/cmake-host'"
     snippet cmake-build
+} >"$work/cmake-build.sh"
+{
     echo "cd '$work/pkg-config-host'"
     snippet pkg-config
+} >"$work/pkg-config.sh"
+{
     # The C snippets in a host of their own, with the flags of the pkg-config recipe.
+    snippet pkg-config | grep -E '^(prefix|export)'
     echo "cd '$work/snippets'"
     echo "cc -Wall -Wextra -Wpedantic -Werror -Wwrite-strings -c '$root/tests/docs/guide_host.c' -I. \$(pkg-config --cflags pixelate)"
     if [ -f /usr/include/X11/Xlib.h ] && [ -f /usr/include/GL/gl.h ]; then
@@ -53,6 +60,8 @@ for name in rhythm copy resize; do snippet "$name" >"$work/snippets/$name.c"; do
     fi
     echo "cc guide_host.o x11_part.o -o guide_host -rdynamic \$(pkg-config --libs pixelate) -Wl,-rpath,\"\$(pkg-config --variable=libdir pixelate)\""
     echo "./guide_host"
-} >"$work/follow.sh"
+} >"$work/snippets.sh"
 
-HOME="$work/home" bash -euo pipefail "$work/follow.sh"
+for part in build-library cmake-build pkg-config snippets; do
+    env -i PATH="$PATH" HOME="$work/home" bash -euo pipefail "$work/$part.sh"
+done

@@ -39,8 +39,9 @@ void sendMessage(EffectState &state, const uint8_t *data, size_t size) {
     std::memcpy(original, text, size + 1);
     const EffectState before = state;
 
+    const bool taken = pixelate::checkCommand(original).verdict == pixelate::CommandVerdict::taken;
     const int32_t result = pixelate::applyMessage(state, text);
-    check(result == 0 || result == 1);
+    check(result == (taken ? 1 : 0));
     int changed = 0;
     for (size_t i = 0; i <= size; ++i) {
         if (text[i] == original[i]) continue;

@@ -11,10 +11,13 @@
 #include <cstring>
 #include <vector>
 
+#include "frame_surface.h"
 #include "picture.h"
 #include "pixelate.h"
 
 namespace {
+
+namespace tools = pixelate::tools;
 
 // Pictures larger than this on a side are fitted into a smaller window, as with the
 // preview's --size, so that a run stays short.
@@ -28,25 +31,21 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
-void checkFault(const preview::DecodedPicture &decoded) {
-    using preview::PictureFault;
-    switch (decoded.fault) {
-        case PictureFault::none:
-            check(decoded.picture.width >= 1 && decoded.picture.width <= preview::maxPictureSide);
-            check(decoded.picture.height >= 1 && decoded.picture.height <= preview::maxPictureSide);
-            check(decoded.picture.pixels.size() == size_t(decoded.picture.width) * size_t(decoded.picture.height));
-            break;
-        case PictureFault::tooLarge:
-            check(decoded.headerWidth > preview::maxPictureSide || decoded.headerHeight > preview::maxPictureSide);
-            break;
-        case PictureFault::notAPicture:
-        case PictureFault::undecodable: check(decoded.picture.pixels.empty()); break;
+// A picture within the limits, or a reason and no pixels.
+void checkDecoded(const tools::DecodedPicture &decoded) {
+    const tools::Picture &picture = decoded.picture;
+    if (!decoded.problem.empty()) {
+        check(picture.pixels.empty());
+        return;
     }
+    check(picture.width >= 1 && picture.width <= tools::maxPictureSide);
+    check(picture.height >= 1 && picture.height <= tools::maxPictureSide);
+    check(picture.pixels.size() == size_t(picture.width) * size_t(picture.height));
 }
 
 // The window a host shows the picture in: its own size, or within maxWindowSide with
 // its aspect kept.
-void windowFor(const preview::Picture &picture, int32_t &width, int32_t &height) {
+void windowFor(const tools::Picture &picture, int32_t &width, int32_t &height) {
     width = picture.width;
     height = picture.height;
     const int32_t longer = width > height ? width : height;
@@ -74,36 +73,24 @@ extern "C" __declspec(dllexport) void PIXELATE_CALL ZelkGetWindowSize(int32_t *w
 extern "C" __declspec(dllexport) void *PIXELATE_CALL ZelkGetSrcDC(void) { return frameDC; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const std::vector<uint8_t> file(data, data + size);
-    const preview::DecodedPicture decoded = preview::decodePictureFile(file);
-    checkFault(decoded);
-    if (decoded.fault != preview::PictureFault::none) return 0;
+    const tools::DecodedPicture decoded = tools::decodePicture(std::vector<uint8_t>(data, data + size), "the picture");
+    checkDecoded(decoded);
+    if (!decoded.problem.empty()) return 0;
 
     int32_t width = 0;
     int32_t height = 0;
     windowFor(decoded.picture, width, height);
-    const preview::Picture window = width == decoded.picture.width && height == decoded.picture.height
-                                        ? decoded.picture
-                                        : preview::fitPicture(decoded.picture, width, height);
+    const tools::Picture window = width == decoded.picture.width && height == decoded.picture.height
+                                      ? decoded.picture
+                                      : tools::fitPicture(decoded.picture, width, height);
     check(window.pixels.size() == size_t(width) * size_t(height));
 
-    BITMAPINFO info;
-    std::memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void *bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC dc = CreateCompatibleDC(nullptr);
-    check(bitmap != nullptr && dc != nullptr && SelectObject(dc, bitmap) != nullptr);
-    const size_t bytes = window.pixels.size() * sizeof(uint32_t);
-    std::memcpy(bits, window.pixels.data(), bytes);
+    tools::FrameSurface surface(width, height);
+    check(surface.valid());
+    surface.paint(window.pixels);
     windowWidth = width;
     windowHeight = height;
-    frameDC = dc;
+    frameDC = surface.dc();
     check(Initialize() == 1);
 
     // A frame at a block size the file picks; then one at block size 1, which is the picture.
@@ -111,14 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::snprintf(command, sizeof command, "draw/%d", int(1 + size % 9));
     send(command);
     Draw();
-    std::memcpy(bits, window.pixels.data(), bytes);
+    surface.paint(window.pixels);
     send("draw/1");
     check(Draw() != 0);
-    GdiFlush();
-    check(std::memcmp(bits, window.pixels.data(), bytes) == 0);
+    check(std::memcmp(surface.pixels(), window.pixels.data(), window.pixels.size() * sizeof(uint32_t)) == 0);
 
     frameDC = nullptr;
-    DeleteDC(dc);
-    DeleteObject(bitmap);
     return 0;
 }

@@ -19,13 +19,13 @@ if(NOT WAY STREQUAL "build-tree")
 endif()
 
 if(WAY STREQUAL "installed")
-    # Beside the library: the example, the docs with their pictures, the README.
+    # Beside the library: the examples, the docs with their pictures, the README.
     set(docs ${prefix})
     if(EXISTS ${prefix}/share/doc/pixelate)
         set(docs ${prefix}/share/doc/pixelate)
     endif()
     foreach(file README.md LICENSE docs/host-guide.md docs/images/draw-16-1.png examples/minimal-host/main.c
-            examples/minimal-host/CMakeLists.txt)
+            examples/minimal-host/CMakeLists.txt examples/window-host/main.c examples/sdl-host/frame.c)
         if(NOT EXISTS ${docs}/${file})
             message(FATAL_ERROR "not installed: ${docs}/${file}")
         endif()
@@ -55,9 +55,6 @@ if(WAY STREQUAL "pkg-config")
 else()
     if(WAY STREQUAL "build-tree")
         set(find -Dpixelate_DIR=${PIXELATE_BINARY_DIR})
-    elseif(TOOLCHAIN)
-        # A cross build searches its target's root only: name the package's own folder.
-        set(find -Dpixelate_DIR=${prefix}/lib/cmake/pixelate)
     else()
         set(find -DCMAKE_PREFIX_PATH=${prefix})
     endif()
@@ -72,4 +69,10 @@ else()
     set(program ${WORK}/build/minimal-host${EXE_SUFFIX})
 endif()
 
-run(${EMULATOR} ${program})
+# The default command, draw/8,1: eight frames, from 8-pixel blocks to the picture as painted.
+execute_process(COMMAND ${EMULATOR} ${program} RESULT_VARIABLE status OUTPUT_VARIABLE output)
+message(STATUS "${output}")
+if(NOT status EQUAL 0 OR NOT output MATCHES "frame 1: first block 8 pixels wide"
+        OR NOT output MATCHES "minimal-host: 8 frames; the first changed [1-9][0-9]* of 3072 pixels, the last 0\r?\n")
+    message(FATAL_ERROR "minimal-host (${status}) did not show draw/8,1")
+endif()

@@ -1,7 +1,8 @@
 # Makes the release archive with cpack and checks that it holds exactly the files a
-# host author gets: the DLL, its import library, the .def, the header, the CMake
-# package, pixelate-preview.exe (when built), the example host, the archive's README,
-# the licence and the docs with their pictures. Lists the contents.
+# host author gets: the DLL, its import libraries for mingw and MSVC, the .def, the
+# header, the CMake package, pixelate-preview.exe and window-host.exe (when built), the
+# example hosts' sources, the archive's README, the licence and the docs with their
+# pictures. Lists the contents.
 # Usage: cmake -DPIXELATE_BINARY_DIR= -DPIXELATE_SOURCE_DIR= -DWORK= -DNAME=<archive name> -DBUILD_TYPE=
 #        -DPREVIEW=<ON if built> -P check_archive.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -26,17 +27,20 @@ set(expected
     README.md LICENSE
     bin/pixelate.dll
     include/pixelate.h
-    lib/libpixelate.dll.a lib/pixelate.def
+    lib/libpixelate.dll.a lib/pixelate.lib lib/pixelate.def
     lib/cmake/pixelate/pixelateConfig.cmake lib/cmake/pixelate/pixelateConfigVersion.cmake
     lib/cmake/pixelate/pixelateTargets.cmake lib/cmake/pixelate/pixelateTargets-${config}.cmake)
 if(PREVIEW)
     list(APPEND expected bin/pixelate-preview.exe)
 endif()
+if(EXAMPLES)
+    list(APPEND expected bin/window-host.exe)
+endif()
 file(GLOB docs RELATIVE ${PIXELATE_SOURCE_DIR} ${PIXELATE_SOURCE_DIR}/docs/*.md ${PIXELATE_SOURCE_DIR}/docs/images/*
-    ${PIXELATE_SOURCE_DIR}/examples/minimal-host/*)
+    ${PIXELATE_SOURCE_DIR}/examples/*/*)
 list(APPEND expected ${docs})
 # The browser playground comes along once scripts/playground has built it.
-if(EXISTS ${PIXELATE_SOURCE_DIR}/build/wasm/pixelate-playground.html)
+if(PREVIEW AND EXISTS ${PIXELATE_SOURCE_DIR}/build/wasm/pixelate-playground.html)
     list(APPEND expected pixelate-playground.html)
 endif()
 list(TRANSFORM expected PREPEND ${NAME}/)

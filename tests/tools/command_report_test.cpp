@@ -15,7 +15,7 @@ struct ReportCase {
     int32_t end;
     int64_t steps;
     uint32_t warnings;
-    const char *firstWarning;  // describeWarning of the lowest warning bit; "" if none
+    const char *firstWarning;  // the line of the lowest warning bit; "" if none
 };
 
 std::ostream &operator<<(std::ostream &out, const ReportCase &c) { return out << c.name; }
@@ -28,18 +28,10 @@ TEST_P(Report, MatchesTheReader) {
     EXPECT_EQ(report.taken, 1);
     EXPECT_EQ(report.startBlockSize, c.start);
     EXPECT_EQ(report.endBlockSize, c.end);
-    EXPECT_EQ(report.walkSteps, c.steps);
+    EXPECT_EQ(report.walkLength, c.steps);
     EXPECT_EQ(report.warnings, c.warnings);
-    std::string line;
-    for (uint32_t bit = 1; bit <= allWarnings; bit <<= 1) {
-        if ((report.warnings & bit) == 0) continue;
-        char text[200];
-        const int32_t length = describeWarning(report, c.text, Warning(bit), text, sizeof text);
-        EXPECT_EQ(length, int32_t(std::string(text).size()));
-        line = text;
-        break;
-    }
-    EXPECT_EQ(line, c.firstWarning);
+    const std::vector<std::string> lines = warningTexts(report);
+    EXPECT_EQ(lines.empty() ? std::string() : lines.front(), c.firstWarning);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct RefusedCase {
     const char *name;
     const char *text;
-    Refusal refusal;
+    CommandVerdict verdict;
     const char *reason;
 };
 
@@ -88,20 +80,18 @@ TEST_P(Refused, SaysWhy) {
     const RefusedCase &c = GetParam();
     const CommandReport report = reportCommand(c.text, 640, 480);
     EXPECT_EQ(report.taken, 0);
-    EXPECT_EQ(report.refusal, c.refusal);
+    EXPECT_EQ(report.verdict, c.verdict);
     EXPECT_EQ(report.warnings, 0u);
-    char reason[100];
-    describeRefusal(report, reason, sizeof reason);
-    EXPECT_STREQ(reason, c.reason);
+    EXPECT_EQ(refusalText(report), c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Refused,
     testing::ValuesIn(std::vector<RefusedCase>{
-        {"no_keyword", "hello", Refusal::noKeyword, "it has no \"draw\""},
-        {"capital", "Draw/4", Refusal::noKeyword, "it has no \"draw\""},
-        {"no_slash", "draw 4", Refusal::noSlash, "no \"/\" follows \"draw\""},
-        {"five_fields", "draw/16,1,100,50,299", Refusal::fieldCount, "it has 5 fields; a command has 1, 2 or 6"},
+        {"no_keyword", "hello", CommandVerdict::noKeyword, "it has no \"draw\""},
+        {"capital", "Draw/4", CommandVerdict::noKeyword, "it has no \"draw\""},
+        {"no_slash", "draw 4", CommandVerdict::noSlash, "no \"/\" follows \"draw\""},
+        {"five_fields", "draw/16,1,100,50,299", CommandVerdict::fieldCount, "it has 5 fields; a command has 1, 2 or 6"},
     }),
     [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
 
@@ -118,24 +108,6 @@ TEST(Report, CountsFramesAsAHostDrawsThem) {
     EXPECT_EQ(framesOfCommand(report, 1, 2), 18);
     EXPECT_EQ(framesOfCommand(report, 2, 0), 32);
     EXPECT_EQ(framesOfCommand(reportCommand("hello", 640, 480), 1, 2), 0);
-}
-
-TEST(Report, StepsTheWalkOneUnitPerTick) {
-    const CommandReport down = reportCommand("draw/3,1", 640, 480);
-    EXPECT_EQ(blockSizeAtStep(down, 0), 3);
-    EXPECT_EQ(blockSizeAtStep(down, 1), 2);
-    EXPECT_EQ(blockSizeAtStep(down, 2), 1);
-    EXPECT_EQ(blockSizeAtStep(down, 9), 1);
-    const CommandReport up = reportCommand("draw/-1,1", 640, 480);
-    EXPECT_EQ(blockSizeAtStep(up, 1), 0);
-}
-
-TEST(Report, ShortBufferGetsATerminatedStartAndTheWholeLength) {
-    const CommandReport report = reportCommand("draw/4", 640, 480);
-    char out[5];
-    EXPECT_EQ(describeRefusal(report, out, sizeof out), 11);
-    EXPECT_STREQ(out, "it i");
-    EXPECT_EQ(describeRefusal(report, nullptr, 0), 11);
 }
 
 }  // namespace

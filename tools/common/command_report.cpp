@@ -1,40 +1,27 @@
 #include "command_report.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-
-#include "effect_state.h"
+#include <cstdio>
+#include <cstring>
 
 namespace pixelate::tools {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-int32_t commasIn(const char *fields) {
-    int32_t commas = 0;
-    for (const char *p = strchr(fields, ','); p != nullptr; p = strchr(p + 1, ',')) ++commas;
-    return commas;
-}
-
-// The first text the reader skipped in the fields from list to end, whose
-// consumed commas the reader turned into terminators.
-void findIgnoredText(const char *copy, const char *list, const char *end, CommandReport &report) {
-    for (const char *field = list; field <= end; field += strlen(field) + 1) {
-        const char *stop = field + strlen(field);
+// The first text the reader skipped in the fields from list to end of the copy,
+// whose consumed commas the reader turned into terminators.
+std::string findIgnoredText(const char *list, const char *end) {
+    for (const char *field = list; field <= end; field += std::strlen(field) + 1) {
+        const char *stop = field + std::strlen(field);
         const char *read = field;
         pixelate::readField(field, &read);
         for (const char *p = read; p < stop; ++p) {
-            if (isBlank(*p)) continue;
+            if (pixelate::isFieldSpace(*p)) continue;
             const char *last = stop;
-            while (last > p && isBlank(last[-1])) --last;
-            report.ignoredOffset = int32_t(p - copy);
-            report.ignoredLength = int32_t(last - p);
-            report.warnings |= warnIgnoredText;
-            return;
+            while (last > p && pixelate::isFieldSpace(last[-1])) --last;
+            return std::string(p, last);
         }
     }
+    return std::string();
 }
 
 void findRegionWarnings(CommandReport &report) {
@@ -45,60 +32,40 @@ void findRegionWarnings(CommandReport &report) {
     }
     const int32_t low = report.startBlockSize < report.endBlockSize ? report.startBlockSize : report.endBlockSize;
     const int32_t high = report.startBlockSize < report.endBlockSize ? report.endBlockSize : report.startBlockSize;
-    if (low < 1) report.warnings |= warnBlockBelowOne;
+    if (pixelate::drawnBlockSize(low) != low) report.warnings |= warnBlockBelowOne;
     if (report.visibleWidth > 0) {
         report.flatBlockSize =
             report.visibleWidth > report.visibleHeight ? report.visibleWidth : report.visibleHeight;
-        if (drawnBlockSize(high) >= report.flatBlockSize) report.warnings |= warnBlockCoversRegion;
+        if (pixelate::drawnBlockSize(high) >= report.flatBlockSize) report.warnings |= warnBlockCoversRegion;
     }
 }
 
-// snprintf's contract for a size in int32_t.
 template <typename... Values>
-int32_t printLine(char *out, int32_t size, const char *format, Values... values) {
-    char none[1];
-    const int written = snprintf(size > 0 ? out : none, size > 0 ? size_t(size) : 1, format, values...);
-    return written < 0 ? 0 : int32_t(written);
+std::string format(const char *pattern, Values... values) {
+    const int length = std::snprintf(nullptr, 0, pattern, values...);
+    if (length <= 0) return std::string();
+    std::string line(size_t(length), '\0');
+    std::snprintf(line.data(), line.size() + 1, pattern, values...);
+    return line;
 }
 
 }  // namespace
 
 CommandReport reportCommand(const char *text, int32_t windowWidth, int32_t windowHeight) {
     CommandReport report;
-    memset(&report, 0, sizeof report);
     report.windowWidth = windowWidth;
     report.windowHeight = windowHeight;
-    report.ignoredOffset = -1;
-    if (text == nullptr) {
-        report.refusal = Refusal::noKeyword;
-        return report;
-    }
-    const size_t length = strlen(text);
-    char *copy = static_cast<char *>(malloc(length + 1));
-    if (copy == nullptr) {
-        report.refusal = Refusal::noKeyword;
-        return report;
-    }
-    memcpy(copy, text, length + 1);
+    const pixelate::CommandCheck check = pixelate::checkCommand(text);
+    report.verdict = check.verdict;
+    report.fieldCount = check.fieldCount;
+    if (check.verdict != CommandVerdict::taken) return report;
 
-    char *list = pixelate::findFieldList(copy);
-    if (list == nullptr) {
-        report.refusal = strstr(copy, "draw") == nullptr ? Refusal::noKeyword : Refusal::noSlash;
-        free(copy);
-        return report;
-    }
-    report.fieldCount = commasIn(list) + 1;
-
-    pixelate::EffectState state;
-    memset(&state, 0, sizeof state);
+    std::string copy(text);
+    char *list = pixelate::findFieldList(copy.data());
+    pixelate::EffectState state{};
     state.windowWidth = windowWidth;
     state.windowHeight = windowHeight;
-    report.taken = pixelate::applyMessage(state, copy);
-    if (report.taken == 0) {
-        report.refusal = Refusal::fieldCount;
-        free(copy);
-        return report;
-    }
+    report.taken = pixelate::applyMessage(state, copy.data());
     report.startBlockSize = state.blockSize;
     report.endBlockSize = state.targetBlockSize;
     report.regionLeft = state.regionLeft;
@@ -110,64 +77,64 @@ CommandReport reportCommand(const char *text, int32_t windowWidth, int32_t windo
     report.visibleTop = visible.top;
     report.visibleWidth = visible.width;
     report.visibleHeight = visible.height;
-    const int64_t distance = int64_t{state.blockSize} - state.targetBlockSize;
-    report.walkSteps = (distance < 0 ? -distance : distance) + 1;
-    findIgnoredText(copy, list, copy + length, report);
+    report.walkLength = pixelate::walkLength(state);
+    report.ignoredText = findIgnoredText(list, copy.data() + copy.size());
+    if (!report.ignoredText.empty()) report.warnings |= warnIgnoredText;
     findRegionWarnings(report);
-    free(copy);
     return report;
 }
 
-int32_t blockSizeAtStep(const CommandReport &report, int64_t step) {
-    if (step <= 0) return report.startBlockSize;
-    if (step >= report.walkSteps - 1) return report.endBlockSize;
-    return int32_t(report.startBlockSize > report.endBlockSize ? report.startBlockSize - step
-                                                                : report.startBlockSize + step);
+int32_t blockSizeAfterTicks(const CommandReport &report, int64_t ticks) {
+    pixelate::EffectState state{};
+    state.blockSize = report.startBlockSize;
+    state.targetBlockSize = report.endBlockSize;
+    return pixelate::blockSizeAfterTicks(state, ticks);
 }
-
-int32_t drawnBlockSize(int32_t blockSize) { return blockSize < 1 ? 1 : blockSize; }
 
 int64_t framesOfCommand(const CommandReport &report, int32_t drawsPerTick, int32_t heldFrames) {
     if (report.taken == 0) return 0;
-    return report.walkSteps * drawsPerTick + heldFrames;
+    return report.walkLength * drawsPerTick + heldFrames;
 }
 
-int32_t describeRefusal(const CommandReport &report, char *out, int32_t size) {
-    switch (report.refusal) {
-        case Refusal::none: return printLine(out, size, "%s", "it is taken");
-        case Refusal::noKeyword: return printLine(out, size, "%s", "it has no \"draw\"");
-        case Refusal::noSlash: return printLine(out, size, "%s", "no \"/\" follows \"draw\"");
-        case Refusal::fieldCount:
-            return printLine(out, size, "it has %d fields; a command has 1, 2 or 6", int(report.fieldCount));
+std::string refusalText(const CommandReport &report) {
+    switch (report.verdict) {
+        case CommandVerdict::taken: return "it is taken";
+        case CommandVerdict::noKeyword: return "it has no \"draw\"";
+        case CommandVerdict::noSlash: return "no \"/\" follows \"draw\"";
+        case CommandVerdict::fieldCount:
+            return format("it has %d fields; a command has 1, 2 or 6", int(report.fieldCount));
     }
-    return printLine(out, size, "%s", "");
+    return std::string();
 }
 
-int32_t describeWarning(const CommandReport &report, const char *text, Warning warning, char *out, int32_t size) {
+std::string warningText(const CommandReport &report, Warning warning) {
     const int right = int(int64_t{report.regionLeft} + report.regionWidth - 1);
     const int bottom = int(int64_t{report.regionTop} + report.regionHeight - 1);
     switch (warning) {
         case warnIgnoredText:
-            return printLine(out, size, "the library ignores '%.*s' after a number", int(report.ignoredLength),
-                             text + (report.ignoredOffset < 0 ? 0 : report.ignoredOffset));
+            return "the library ignores '" + report.ignoredText + "' after a number";
         case warnRegionEmpty:
-            return printLine(out, size,
-                             "the region %d,%d to %d,%d is empty (%dx%d): the picture is left unchanged",
-                             int(report.regionLeft), int(report.regionTop), right, bottom, int(report.regionWidth),
-                             int(report.regionHeight));
+            return format("the region %d,%d to %d,%d is empty (%dx%d): the picture is left unchanged",
+                          int(report.regionLeft), int(report.regionTop), right, bottom, int(report.regionWidth),
+                          int(report.regionHeight));
         case warnRegionOutside:
-            return printLine(out, size,
-                             "the region %d,%d to %d,%d misses the %dx%d window: the picture is left unchanged",
-                             int(report.regionLeft), int(report.regionTop), right, bottom, int(report.windowWidth),
-                             int(report.windowHeight));
+            return format("the region %d,%d to %d,%d misses the %dx%d window: the picture is left unchanged",
+                          int(report.regionLeft), int(report.regionTop), right, bottom, int(report.windowWidth),
+                          int(report.windowHeight));
         case warnBlockCoversRegion:
-            return printLine(out, size,
-                             "block sizes from %d are at least the region's %dx%d: the region is one block",
-                             int(report.flatBlockSize), int(report.visibleWidth), int(report.visibleHeight));
+            return format("block sizes from %d are at least the region's %dx%d: the region is one block",
+                          int(report.flatBlockSize), int(report.visibleWidth), int(report.visibleHeight));
         case warnBlockBelowOne:
-            return printLine(out, size, "%s", "block sizes below 1 are drawn as 1: the picture unchanged");
+            return "block sizes below 1 are drawn as 1: the picture unchanged";
     }
-    return printLine(out, size, "%s", "");
+    return std::string();
+}
+
+std::vector<std::string> warningTexts(const CommandReport &report) {
+    std::vector<std::string> lines;
+    for (uint32_t bit = 1; bit <= allWarnings; bit <<= 1)
+        if ((report.warnings & bit) != 0) lines.push_back(warningText(report, Warning(bit)));
+    return lines;
 }
 
 }  // namespace pixelate::tools

@@ -7,15 +7,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "command_report.h"
+#include "contact_sheet.h"
 #include "exports.h"
+#include "frame_surface.h"
 #include "picture.h"
 #include "pixelate.h"
-#include "third_party.h"
+#include "run_plan.h"
 
 #define PLAYGROUND_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -24,64 +27,27 @@ namespace {
 // The largest file the page hands over: a 4096 x 4096 picture stored without compression fits.
 constexpr uint32_t maxFileBytes = 256u << 20;
 
-// The window: a 32-bit top-down DIB section selected into a memory DC, as the preview's.
-struct Window {
-    int32_t width = 0;
-    int32_t height = 0;
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    uint32_t *pixels = nullptr;
-};
+namespace tools = pixelate::tools;
 
-Window window;
-preview::Picture picture = preview::makeTestCard(640, 480);
+tools::FrameSurface window;  // the window's frame surface
+tools::Picture picture = tools::makeTestCard(tools::defaultWindowWidth, tools::defaultWindowHeight);
 bool pictureIsCard = true;
 std::vector<uint32_t> painted;  // the picture as the window shows it before Draw
 std::vector<uint8_t> input;     // bytes the page writes: a file or a text
 std::vector<uint8_t> output;    // bytes the page reads: a frame as RGBA or PNG
 std::string problem;            // why the last call failed, for the page to show
 
-void closeWindow(Window &w) {
-    if (w.dc != nullptr) DeleteDC(w.dc);
-    if (w.bitmap != nullptr) DeleteObject(w.bitmap);
-    w = Window{};
-}
-
-// A new window's frame surface; its dc is null if it cannot be made.
-Window makeWindow(int32_t width, int32_t height) {
-    BITMAPINFO info;
-    std::memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void *bits = nullptr;
-    Window w;
-    w.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    w.dc = CreateCompatibleDC(nullptr);
-    if (w.bitmap == nullptr || w.dc == nullptr || SelectObject(w.dc, w.bitmap) == nullptr) {
-        closeWindow(w);
-        return w;
-    }
-    w.width = width;
-    w.height = height;
-    w.pixels = static_cast<uint32_t *>(bits);
-    return w;
-}
-
-bool validSide(int32_t side) { return side >= 1 && side <= preview::maxPictureSide; }
+bool validSide(int32_t side) { return side >= 1 && side <= tools::maxPictureSide; }
 
 std::string sizeText(int32_t width, int32_t height) { return std::to_string(width) + "x" + std::to_string(height); }
 
-// A line that a describe function writes snprintf-style.
-template <typename Describe>
-std::string lineOf(Describe describe, const pixelate::tools::CommandReport &report) {
-    std::string line(size_t(describe(report, nullptr, 0)), '\0');
-    describe(report, line.data(), int32_t(line.size() + 1));
-    return line;
-}
+// The run of the commands the page passed last.
+tools::RunPlan plan;
+
+// The contact sheet being made: the plan's taken commands, and the PNG so far.
+tools::RunPlan sheetPlan;
+std::unique_ptr<tools::ContactSheet> sheet;
+std::vector<uint8_t> sheetPng;
 
 // A JSON string; bytes from 0x80 pass through, as the page reads UTF-8.
 std::string jsonString(const std::string &text) {
@@ -105,11 +71,11 @@ std::string jsonString(const std::string &text) {
 
 // The plug-in looks these two up by name in the executable, at Initialize.
 extern "C" void PIXELATE_CALL ZelkGetWindowSize(int32_t *width, int32_t *height) {
-    *width = window.width;
-    *height = window.height;
+    *width = window.width();
+    *height = window.height();
 }
 
-extern "C" HDC PIXELATE_CALL ZelkGetSrcDC(void) { return window.dc; }
+extern "C" HDC PIXELATE_CALL ZelkGetSrcDC(void) { return window.dc(); }
 
 const playground::ExportedName playground::executableExports[] = {
     {"ZelkGetWindowSize", reinterpret_cast<FARPROC>(&ZelkGetWindowSize)},
@@ -136,18 +102,11 @@ PLAYGROUND_EXPORT(playgroundLoadPicture) int32_t playgroundLoadPicture(uint32_t 
         problem = "the file is empty";
         return 0;
     }
-    const std::vector<uint8_t> file(input.begin(), input.begin() + size);
-    preview::DecodedPicture decoded = preview::decodePictureFile(file);
-    switch (decoded.fault) {
-        case preview::PictureFault::none: break;
-        case preview::PictureFault::notAPicture: problem = "not a PNG, JPEG, BMP, TGA or GIF file"; return 0;
-        case preview::PictureFault::tooLarge: {
-            const int32_t side = preview::maxPictureSide;
-            problem = "the picture is " + std::to_string(decoded.headerWidth) + "x" +
-                      std::to_string(decoded.headerHeight) + ": the largest is " + sizeText(side, side);
-            return 0;
-        }
-        case preview::PictureFault::undecodable: problem = "cannot decode the picture: " + decoded.reason; return 0;
+    tools::DecodedPicture decoded =
+        tools::decodePicture(std::vector<uint8_t>(input.begin(), input.begin() + size), "the picture");
+    if (!decoded.problem.empty()) {
+        problem = decoded.problem;
+        return 0;
     }
     picture = std::move(decoded.picture);
     pictureIsCard = false;
@@ -157,55 +116,61 @@ PLAYGROUND_EXPORT(playgroundLoadPicture) int32_t playgroundLoadPicture(uint32_t 
 // The built-in test card, painted at the window's size whenever it opens.
 PLAYGROUND_EXPORT(playgroundUseTestCard) void playgroundUseTestCard(void) {
     pictureIsCard = true;
-    picture = preview::Picture{};
+    picture = tools::Picture{};
 }
 
 PLAYGROUND_EXPORT(playgroundPictureWidth) int32_t playgroundPictureWidth(void) { return picture.width; }
 PLAYGROUND_EXPORT(playgroundPictureHeight) int32_t playgroundPictureHeight(void) { return picture.height; }
+
+// The window a host opens unless told otherwise.
+PLAYGROUND_EXPORT(playgroundDefaultWindowWidth) int32_t playgroundDefaultWindowWidth(void) {
+    return tools::defaultWindowWidth;
+}
+PLAYGROUND_EXPORT(playgroundDefaultWindowHeight) int32_t playgroundDefaultWindowHeight(void) {
+    return tools::defaultWindowHeight;
+}
+
+// Whether a window may have these sides; if not, playgroundProblem says why.
+PLAYGROUND_EXPORT(playgroundWindowFits) int32_t playgroundWindowFits(int32_t width, int32_t height) {
+    if (validSide(width) && validSide(height)) return 1;
+    problem = "each side of the window must be a whole number from 1 to " + std::to_string(tools::maxPictureSide);
+    return 0;
+}
 
 // A window of width x height: a new frame surface showing the picture, the test card
 // painted at that size, or a picture of another size scaled to cover it and centred.
 // The page calls Initialize after it. Returns 0 and keeps the old window if a side is
 // not from 1 to 4096 or the surface cannot be made.
 PLAYGROUND_EXPORT(playgroundOpenWindow) int32_t playgroundOpenWindow(int32_t width, int32_t height) {
-    if (!validSide(width) || !validSide(height)) {
-        const int32_t side = preview::maxPictureSide;
-        problem = "each side of the window must be from 1 to " + std::to_string(side);
-        return 0;
-    }
+    if (!playgroundWindowFits(width, height)) return 0;
     // The old surface stays until the new one is made: the plug-in draws into it until
     // the page's next Initialize.
-    Window opened = makeWindow(width, height);
-    if (opened.dc == nullptr) {
+    tools::FrameSurface opened(width, height);
+    if (!opened.valid()) {
         problem = "cannot make a " + sizeText(width, height) + " frame surface";
         return 0;
     }
-    closeWindow(window);
-    window = opened;
+    window = std::move(opened);
     if (pictureIsCard && (picture.width != width || picture.height != height))
-        picture = preview::makeTestCard(width, height);
+        picture = tools::makeTestCard(width, height);
     painted = picture.width == width && picture.height == height ? picture.pixels
-                                                                 : preview::fitPicture(picture, width, height).pixels;
+                                                                 : tools::fitPicture(picture, width, height).pixels;
     return 1;
 }
 
-PLAYGROUND_EXPORT(playgroundWindowWidth) int32_t playgroundWindowWidth(void) { return window.width; }
-PLAYGROUND_EXPORT(playgroundWindowHeight) int32_t playgroundWindowHeight(void) { return window.height; }
+PLAYGROUND_EXPORT(playgroundWindowWidth) int32_t playgroundWindowWidth(void) { return window.width(); }
+PLAYGROUND_EXPORT(playgroundWindowHeight) int32_t playgroundWindowHeight(void) { return window.height(); }
 
 // Paints the picture afresh, as a host repaints its window before the effect draws.
-PLAYGROUND_EXPORT(playgroundPaint) void playgroundPaint(void) {
-    if (window.pixels == nullptr) return;
-    GdiFlush();
-    std::memcpy(window.pixels, painted.data(), painted.size() * sizeof(uint32_t));
-}
+PLAYGROUND_EXPORT(playgroundPaint) void playgroundPaint(void) { window.paint(painted); }
 
 // The frame surface as RGBA rows for a canvas, in the output buffer.
 PLAYGROUND_EXPORT(playgroundFrameRgba) uint8_t *playgroundFrameRgba(void) {
-    GdiFlush();
-    const size_t count = size_t(window.width) * size_t(window.height);
+    const uint32_t *pixels = window.pixels();
+    const size_t count = size_t(window.width()) * size_t(window.height());
     output.resize(count * 4);
     for (size_t i = 0; i < count; ++i) {
-        const uint32_t p = window.pixels[i];
+        const uint32_t p = pixels[i];
         output[i * 4 + 0] = uint8_t(p >> 16);
         output[i * 4 + 1] = uint8_t(p >> 8);
         output[i * 4 + 2] = uint8_t(p);
@@ -216,66 +181,104 @@ PLAYGROUND_EXPORT(playgroundFrameRgba) uint8_t *playgroundFrameRgba(void) {
 
 // The frame surface as a PNG file, the bytes pixelate-preview writes for the same frame.
 PLAYGROUND_EXPORT(playgroundFramePng) uint8_t *playgroundFramePng(void) {
-    GdiFlush();
-    const size_t count = size_t(window.width) * size_t(window.height);
-    std::vector<uint8_t> rgb(count * 3);
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t p = window.pixels[i];
-        rgb[i * 3 + 0] = uint8_t(p >> 16);
-        rgb[i * 3 + 1] = uint8_t(p >> 8);
-        rgb[i * 3 + 2] = uint8_t(p);
-    }
-    output = preview::encodePng(rgb.data(), window.width, window.height);
+    output = tools::framePng(window.pixels(), window.width(), window.height());
     return output.data();
 }
 
-// What Message makes of the zero-terminated text in the input, in the current window,
-// as JSON in the output: whether it is taken and why not, the block sizes, the region
-// as set and as visible, the frames it draws and the warnings, one line each.
-PLAYGROUND_EXPORT(playgroundReport) uint8_t *playgroundReport(int32_t heldFrames) {
-    using namespace pixelate::tools;
-    const char *text = input.empty() ? "" : reinterpret_cast<const char *>(input.data());
-    const CommandReport report = reportCommand(text, window.width, window.height);
-    std::string json = "{\"taken\":" + std::to_string(report.taken);
-    auto number = [&json](const char *name, int64_t value) {
-        json += std::string(",\"") + name + "\":" + std::to_string(value);
-    };
-    number("start", report.startBlockSize);
-    number("end", report.endBlockSize);
-    number("left", report.regionLeft);
-    number("top", report.regionTop);
-    number("width", report.regionWidth);
-    number("height", report.regionHeight);
-    number("visibleLeft", report.visibleLeft);
-    number("visibleTop", report.visibleTop);
-    number("visibleWidth", report.visibleWidth);
-    number("visibleHeight", report.visibleHeight);
-    number("walkFrames", report.walkSteps);
-    number("frames", framesOfCommand(report, 1, heldFrames));
-    json += ",\"refusal\":" + jsonString(lineOf(describeRefusal, report));
-    json += ",\"warnings\":[";
-    for (uint32_t bit = 1; bit <= allWarnings; bit <<= 1) {
-        if ((report.warnings & bit) == 0) continue;
-        const std::string line = lineOf([&](const CommandReport &r, char *out, int32_t size) {
-            return describeWarning(r, text, Warning(bit), out, size);
-        }, report);
-        json += (json.back() == '[' ? "" : ",") + jsonString(line);
-    }
-    json += "]}";
+namespace {
+
+// JSON in the output, zero-terminated.
+uint8_t *jsonOutput(const std::string &json) {
     output.assign(json.begin(), json.end());
     output.push_back(0);
     return output.data();
 }
 
-// The block size of a walk from start to end after step ticks, as Timer steps it.
-PLAYGROUND_EXPORT(playgroundBlockSizeAtStep) int32_t playgroundBlockSizeAtStep(int32_t start, int32_t end,
-                                                                               double step) {
-    pixelate::tools::CommandReport report;
-    std::memset(&report, 0, sizeof report);
-    report.startBlockSize = start;
-    report.endBlockSize = end;
-    report.walkSteps = (start > end ? int64_t{start} - end : int64_t{end} - start) + 1;
-    return pixelate::tools::blockSizeAtStep(report, int64_t(step));
+// One command of the plan: whether Message takes it and why not, the block sizes, the
+// region as set and as visible, the frames it draws and the warnings, one line each.
+std::string commandJson(const tools::PlannedCommand &command) {
+    const tools::CommandReport &report = command.report;
+    std::string json = "{\"text\":" + jsonString(command.text) + ",\"taken\":" + std::to_string(report.taken);
+    auto number = [&json](const char *name, int64_t value) {
+        json += std::string(",\"") + name + "\":" + std::to_string(value);
+    };
+    number("start", report.startBlockSize);
+    number("end", report.endBlockSize);
+    number("visibleLeft", report.visibleLeft);
+    number("visibleTop", report.visibleTop);
+    number("visibleWidth", report.visibleWidth);
+    number("visibleHeight", report.visibleHeight);
+    number("firstFrame", command.firstFrame);
+    number("frames", command.frames);
+    json += ",\"refusal\":" + jsonString(tools::refusalText(report));
+    json += ",\"warnings\":[";
+    for (const std::string &line : tools::warningTexts(report)) json += (json.back() == '[' ? "" : ",") + jsonString(line);
+    return json + "]}";
+}
+
+}  // namespace
+
+// The run of the commands in the input, one per line, in the current window, with
+// heldFrames frames after each animation: as JSON, the frames and each command.
+PLAYGROUND_EXPORT(playgroundPlan) uint8_t *playgroundPlan(int32_t heldFrames) {
+    std::vector<std::string> lines;
+    const char *text = input.empty() ? "" : reinterpret_cast<const char *>(input.data());
+    for (const char *line = text; *line != '\0';) {
+        const char *end = std::strchr(line, '\n');
+        lines.emplace_back(line, end == nullptr ? std::strlen(line) : size_t(end - line));
+        line = end == nullptr ? line + lines.back().size() : end + 1;
+    }
+    plan = tools::planRun(lines, window.width(), window.height(), tools::RunRhythm{1, heldFrames});
+    std::string json = "{\"frames\":" + std::to_string(plan.frames) + ",\"commands\":[";
+    for (const tools::PlannedCommand &command : plan.commands) json += (json.back() == '[' ? "" : ",") + commandJson(command);
+    return jsonOutput(json + "]}");
+}
+
+// Where frame (from 0) of the plan stands, as JSON: its command (-1 if none), the
+// Timer ticks after the command's Message, whether it is held, and its block size.
+PLAYGROUND_EXPORT(playgroundFramePlace) uint8_t *playgroundFramePlace(double frame) {
+    const tools::FramePlace place = tools::placeOfFrame(plan, int64_t(frame));
+    return jsonOutput("{\"command\":" + std::to_string(place.command) + ",\"ticks\":" + std::to_string(place.ticks) +
+                      ",\"held\":" + (place.held ? "true" : "false") +
+                      ",\"block\":" + jsonString(tools::blockLabel(place.blockSize)) + "}");
+}
+
+// Starts the contact sheet of the plan's run, as pixelate-preview lays it out for the
+// same commands; 0 (and a problem) if no sheet of the run fits the limits.
+PLAYGROUND_EXPORT(playgroundSheetStart) int32_t playgroundSheetStart(void) {
+    std::vector<std::string> taken;
+    for (const tools::PlannedCommand &command : plan.commands)
+        if (command.report.taken != 0) taken.push_back(command.text);
+    sheetPlan = tools::planRun(taken, window.width(), window.height(), plan.rhythm);
+    tools::SheetLayout layout = tools::layOutSheet(sheetPlan, window.width(), window.height(), tools::defaultCellWidth);
+    if (!layout.problem.empty()) {
+        problem = layout.problem;
+        return 0;
+    }
+    sheetPng.clear();
+    sheet = std::make_unique<tools::ContactSheet>(sheetPlan, window.width(), window.height(), std::move(layout),
+                                                  [](const uint8_t *bytes, size_t size) {
+                                                      sheetPng.insert(sheetPng.end(), bytes, bytes + size);
+                                                  });
+    return 1;
+}
+
+// The window as it shows now, as frame (from 0) of the sheet; frames come in order.
+PLAYGROUND_EXPORT(playgroundSheetAdd) void playgroundSheetAdd(double frame) {
+    if (sheet != nullptr) sheet->add(int64_t(frame), window.pixels());
+}
+
+// The sheet's PNG file in the output; null (and a problem) if frames were missing.
+PLAYGROUND_EXPORT(playgroundSheetFinish) uint8_t *playgroundSheetFinish(void) {
+    if (sheet == nullptr) {
+        problem = "no contact sheet was started";
+        return nullptr;
+    }
+    problem = sheet->finish();
+    sheet.reset();
+    output = std::move(sheetPng);
+    sheetPng = std::vector<uint8_t>();
+    return problem.empty() ? output.data() : nullptr;
 }
 
 PLAYGROUND_EXPORT(playgroundOutputSize) uint32_t playgroundOutputSize(void) { return uint32_t(output.size()); }

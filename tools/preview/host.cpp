@@ -1,6 +1,5 @@
 #include "host.h"
 
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -58,35 +57,19 @@ Host::Host(const std::string &pluginPath, const Picture &picture) : picture_(pic
     timer_ = entryPoint<PixelateTimerFn>(module, "Timer", pluginPath);
     draw_ = entryPoint<PixelateDrawFn>(module, "Draw", pluginPath);
 
-    // A 32-bit top-down DIB section: the layout of Picture, so a repaint is a copy.
-    BITMAPINFO info;
-    std::memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = picture.width;
-    info.bmiHeader.biHeight = -picture.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void *bits = nullptr;
-    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    dc_ = CreateCompatibleDC(nullptr);
-    if (bitmap_ == nullptr || dc_ == nullptr || SelectObject(dc_, bitmap_) == nullptr)
+    surface_ = pixelate::tools::FrameSurface(picture.width, picture.height);
+    if (!surface_.valid())
         throw RunFailure("cannot make a " + std::to_string(picture.width) + "x" + std::to_string(picture.height) +
                          " frame surface");
-    pixels_ = static_cast<uint32_t *>(bits);
 
     windowWidth = picture.width;
     windowHeight = picture.height;
-    frameDC = dc_;
+    frameDC = surface_.dc();
     if (initialize_() == 0)
         throw RunFailure("plug-in '" + pluginPath + "' did not bind to this host (Initialize returned 0)");
 }
 
-Host::~Host() {
-    frameDC = nullptr;
-    if (dc_ != nullptr) DeleteDC(dc_);
-    if (bitmap_ != nullptr) DeleteObject(bitmap_);
-}
+Host::~Host() { frameDC = nullptr; }
 
 bool Host::message(const std::string &command) {
     std::vector<char> text(command.begin(), command.end());
@@ -97,11 +80,9 @@ bool Host::message(const std::string &command) {
 bool Host::tick() { return timer_() != 0; }
 
 const uint32_t *Host::drawFrame() {
-    GdiFlush();
-    std::memcpy(pixels_, picture_.pixels.data(), picture_.pixels.size() * sizeof(uint32_t));
+    surface_.paint(picture_.pixels);
     draw_();
-    GdiFlush();
-    return pixels_;
+    return surface_.pixels();
 }
 
 }  // namespace preview

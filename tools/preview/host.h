@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "picture.h"
+#include "frame_surface.h"
+#include "picture_file.h"
 #include "pixelate.h"
 
 namespace preview {
@@ -36,9 +37,7 @@ public:
 
 private:
     const Picture &picture_;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    uint32_t *pixels_ = nullptr;
+    pixelate::tools::FrameSurface surface_;
     PixelateInitializeFn initialize_ = nullptr;
     PixelateMessageFn message_ = nullptr;
     PixelateTimerFn timer_ = nullptr;

@@ -19,10 +19,14 @@
 #include "interrupt.h"
 #include "options.h"
 #include "output_files.h"
-#include "picture.h"
+#include "picture_file.h"
 #include "run.h"
 
 namespace preview {
+
+using pixelate::tools::ContactSheet;
+using pixelate::tools::SheetLayout;
+using pixelate::tools::layOutSheet;
 
 namespace {
 
@@ -104,7 +108,11 @@ int run(const Options &options) {
                          ")");
     for (const std::string &warning : plan.warnings) std::fprintf(stderr, "pixelate-preview: warning: %s\n", warning.c_str());
     SheetLayout sheetLayout;
-    if (!options.sheet.empty()) sheetLayout = layOutSheet(plan, picture.width, picture.height, options.cellWidth);
+    if (!options.sheet.empty()) {
+        sheetLayout = layOutSheet(plan, picture.width, picture.height, options.cellWidth);
+        if (!sheetLayout.problem.empty())
+            throw RunFailure(sheetLayout.problem + " (use a smaller --cell-width, fewer frames, or --sheet none)");
+    }
 
     // Every output claims its place before the run, so a bad path fails at once.
     std::optional<PendingFile> animationFile;
@@ -126,10 +134,10 @@ int run(const Options &options) {
     Progress progress(!options.quiet);
     std::vector<std::string> written;
     try {
-        runCommands(host, plan, options.run, [&](const Frame &frame) {
+        runCommands(host, plan, [&](const Frame &frame) {
             stopIfInterrupted();
             if (animation) animation->add(frame.pixels);
-            if (sheet) sheet->add(frame);
+            if (sheet) sheet->add(frame.index, frame.pixels);
             if (frameFiles) frameFiles->add(framePng(frame.pixels, picture.width, picture.height));
             progress.show(frame, plan);
         });
@@ -143,7 +151,8 @@ int run(const Options &options) {
         if (sheetFile) {
             progress.show("writing " + sheetFile->path().string() + ": the last rows of " +
                           std::to_string(sheet->layout().width) + "x" + std::to_string(sheet->layout().height));
-            sheet->finish();
+            const std::string problem = sheet->finish();
+            if (!problem.empty()) throw RunFailure("cannot write '" + sheetFile->path().string() + "': " + problem);
             written.push_back(sheetFile->path().string());
         }
         stopIfInterrupted();

@@ -2,7 +2,7 @@
 
 #include "animation.h"
 #include "errors.h"
-#include "picture.h"
+#include "picture_file.h"
 
 namespace preview {
 
@@ -11,6 +11,19 @@ namespace {
 const char *const defaultAnimation = "preview.webp";
 const char *const defaultSheet = "preview-sheet.png";
 
+// A whole number an option takes, and the ones it accepts.
+struct Count {
+    int32_t low;
+    int32_t high;
+    std::string range() const { return std::to_string(low) + " to " + std::to_string(high); }
+};
+constexpr Count fpsCount{1, 100};
+constexpr Count drawsPerTickCount{1, 100};
+constexpr Count heldCount{0, 1000};
+constexpr Count maxFramesCount{1, 9999};
+constexpr Count cellWidthCount{16, maxPictureSide};
+constexpr Count sideCount{1, maxPictureSide};
+
 // Digits only, no sign, within [low, high]; -1 if not.
 int64_t readCount(const std::string &text, int64_t low, int64_t high) {
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return -1;
@@ -18,31 +31,159 @@ int64_t readCount(const std::string &text, int64_t low, int64_t high) {
     return value >= low && value <= high ? value : -1;
 }
 
-int32_t countOption(const std::string &name, const std::string &value, int32_t low, int32_t high) {
-    const int64_t count = readCount(value, low, high);
-    if (count < 0)
-        throw UsageError(name + " '" + value + "' is not a whole number from " + std::to_string(low) + " to " +
-                         std::to_string(high));
-    return int32_t(count);
+int32_t countOption(const std::string &name, const std::string &value, const Count &count) {
+    const int64_t read = readCount(value, count.low, count.high);
+    if (read < 0) throw UsageError(name + " '" + value + "' is not a whole number from " + count.range());
+    return int32_t(read);
 }
 
-void readSize(const std::string &value, Options &options) {
+void readSize(Options &options, const std::string &value) {
     const size_t x = value.find('x');
     const std::string width = x == std::string::npos ? std::string() : value.substr(0, x);
     const std::string height = x == std::string::npos ? std::string() : value.substr(x + 1);
     const int64_t any = int64_t{1} << 30;
     if (readCount(width, 0, any) < 0 || readCount(height, 0, any) < 0)
         throw UsageError("--size '" + value + "' is not WxH, such as 640x480");
-    const int64_t w = readCount(width, 1, maxPictureSide);
-    const int64_t h = readCount(height, 1, maxPictureSide);
-    if (w < 0 || h < 0)
-        throw UsageError("--size '" + value + "': each side must be from 1 to " + std::to_string(maxPictureSide));
+    const int64_t w = readCount(width, sideCount.low, sideCount.high);
+    const int64_t h = readCount(height, sideCount.low, sideCount.high);
+    if (w < 0 || h < 0) throw UsageError("--size '" + value + "': each side must be from " + sideCount.range());
     options.width = int32_t(w);
     options.height = int32_t(h);
+    options.sizeGiven = true;
+}
+
+void readCellWidth(Options &options, const std::string &value) {
+    if (value == "full") {
+        options.cellWidth = fullCellWidth;
+        return;
+    }
+    const int64_t width = readCount(value, cellWidthCount.low, cellWidthCount.high);
+    if (width < 0)
+        throw UsageError("--cell-width '" + value + "' is neither 'full' nor a whole number from " +
+                         cellWidthCount.range());
+    options.cellWidth = int32_t(width);
 }
 
 // "none" turns an output off.
 std::string outputPath(const std::string &value) { return value == "none" ? std::string() : value; }
+
+std::string defaultOf(int32_t value) { return "(default " + std::to_string(value) + ")"; }
+
+// One option: its names, the value it takes ("" for a switch), the heading of the
+// part of --help it opens (or null), its lines in --help, and what it does.
+struct OptionSpec {
+    const char *name;
+    const char *shortName;  // "" if none
+    const char *value;
+    const char *section;
+    std::string (*help)();
+    void (*read)(Options &options, const std::string &value);
+};
+
+const OptionSpec optionTable[] = {
+    {"--picture", "", "FILE", "Input:",
+     [] {
+         const std::string side = std::to_string(maxPictureSide);
+         return "a PNG, JPEG, BMP, TGA or GIF (first frame) picture, at\nmost " + side + "x" + side +
+                "; the window is the picture's size unless\n--size is given";
+     },
+     [](Options &o, const std::string &v) {
+         if (v.empty()) throw UsageError("--picture needs a file name");
+         o.picture = v;
+     }},
+    {"--size", "", "WxH", nullptr,
+     [] {
+         const Options defaults;
+         return "the window's size, each side " + sideCount.range() + " (default " + std::to_string(defaults.width) +
+                "x" + std::to_string(defaults.height) +
+                ").\nWithout --picture it shows the built-in test card; with\nit, the picture scaled to cover the "
+                "window and centred, so\na region's coordinates are those of a window of that size";
+     },
+     readSize},
+    {"--animation", "", "FILE", "Output (paths relative to the current folder; 'none' turns any of them off):",
+     [] {
+         return std::string("animated WebP, lossless (default ") + defaultAnimation +
+                ");\nLinux build only: the Windows build writes no animation";
+     },
+     [](Options &o, const std::string &v) {
+         o.animation = outputPath(v);
+         o.animationGiven = true;
+     }},
+    {"--sheet", "", "FILE", nullptr,
+     [] {
+         return std::string("contact sheet PNG of every frame (default ") + defaultSheet +
+                "):\na group of rows per command, under its text";
+     },
+     [](Options &o, const std::string &v) { o.sheet = outputPath(v); }},
+    {"--cell-width", "", "N|full", nullptr,
+     [] {
+         return "the sheet's frames at most N pixels wide, " + cellWidthCount.range() + "\n(default " +
+                std::to_string(defaultCellWidth) +
+                "; a large run makes them smaller), or 'full':\nevery frame at its own size, pixel for pixel";
+     },
+     readCellWidth},
+    {"--frames", "", "DIR", nullptr,
+     [] {
+         return std::string("every frame as DIR/frame-0001.png and on (default: none);\n"
+                            "frame files of an earlier, longer run there are removed");
+     },
+     [](Options &o, const std::string &v) { o.frames = outputPath(v); }},
+    {"--fps", "", "N", nullptr,
+     [] { return "the animation's frames per second, " + fpsCount.range() + " " + defaultOf(Options().fps); },
+     [](Options &o, const std::string &v) { o.fps = countOption("--fps", v, fpsCount); }},
+    {"--plugin", "", "FILE", "Host:",
+     [] { return std::string("the plug-in to load (default: ") + PIXELATE_PLUGIN_FILE + " beside this program)"; },
+     [](Options &o, const std::string &v) { o.plugin = v; }},
+    {"--draws-per-tick", "", "N", nullptr,
+     [] {
+         return "frames (Draw calls) per Timer tick, " + drawsPerTickCount.range() + " " +
+                defaultOf(RunSettings().drawsPerTick);
+     },
+     [](Options &o, const std::string &v) { o.run.drawsPerTick = countOption("--draws-per-tick", v, drawsPerTickCount); }},
+    {"--hold", "", "N", nullptr,
+     [] { return "frames after each animation ended, " + heldCount.range() + " " + defaultOf(RunSettings().heldFrames); },
+     [](Options &o, const std::string &v) { o.run.heldFrames = countOption("--hold", v, heldCount); }},
+    {"--max-frames", "", "N", nullptr,
+     [] {
+         return "refuse a run of more than N frames, " + maxFramesCount.range() + " " +
+                defaultOf(RunSettings().maxFrames);
+     },
+     [](Options &o, const std::string &v) { o.run.maxFrames = countOption("--max-frames", v, maxFramesCount); }},
+    {"--strict", "", "", nullptr, [] { return std::string("treat the warnings about commands as failures"); },
+     [](Options &o, const std::string &) { o.strict = true; }},
+    {"--quiet", "-q", "", nullptr, [] { return std::string("no progress line and no summary"); },
+     [](Options &o, const std::string &) { o.quiet = true; }},
+    {"--help", "-h", "", nullptr, [] { return std::string("this text"); },
+     [](Options &o, const std::string &) { o.help = true; }},
+    {"--version", "", "", nullptr, [] { return std::string("the version of pixelate-preview"); },
+     [](Options &o, const std::string &) { o.version = true; }},
+};
+
+const OptionSpec *findOption(const std::string &name) {
+    for (const OptionSpec &spec : optionTable)
+        if (name == spec.name || (spec.shortName[0] != '\0' && name == spec.shortName)) return &spec;
+    return nullptr;
+}
+
+// The table's part of --help: per option its names, then its help, lines aligned.
+std::string optionsHelp() {
+    constexpr size_t column = 22;
+    std::string text;
+    for (const OptionSpec &spec : optionTable) {
+        if (spec.section != nullptr) text += std::string(spec.section) + "\n";
+        std::string names = spec.shortName[0] != '\0' ? std::string(spec.shortName) + ", " + spec.name : spec.name;
+        if (spec.value[0] != '\0') names += std::string(" ") + spec.value;
+        text += "  " + names + std::string(names.size() < column ? column - names.size() : 1, ' ');
+        const std::string help = spec.help();
+        for (size_t from = 0; from <= help.size();) {
+            const size_t end = std::min(help.find('\n', from), help.size());
+            if (from > 0) text += std::string(column + 2, ' ');
+            text += help.substr(from, end - from) + "\n";
+            from = end + 1;
+        }
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -50,7 +191,6 @@ Options parseOptions(const std::vector<std::string> &arguments) {
     Options options;
     options.animation = Animation::available() ? defaultAnimation : "";
     options.sheet = defaultSheet;
-    bool animationGiven = false;
     bool onlyCommands = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string &argument = arguments[i];
@@ -62,74 +202,25 @@ Options parseOptions(const std::vector<std::string> &arguments) {
             onlyCommands = true;
             continue;
         }
-        if (argument == "--help" || argument == "-h") {
-            options.help = true;
-            return options;
-        }
-        if (argument == "--version") {
-            options.version = true;
-            return options;
-        }
-        if (argument == "--quiet" || argument == "-q") {
-            options.quiet = true;
-            continue;
-        }
-        if (argument == "--strict") {
-            options.strict = true;
-            continue;
-        }
-        // Every other option takes a value: "--name value" or "--name=value".
-        std::string name = argument;
-        std::string value;
+        // "--name value" or "--name=value" for an option that takes a value; a switch takes none.
         const size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const OptionSpec *spec = findOption(name);
+        if (spec == nullptr) throw UsageError("unknown option '" + name + "'");
+        const bool takesValue = spec->value[0] != '\0';
+        if (!takesValue && equals != std::string::npos) throw UsageError(name + " takes no value");
+        std::string value;
         if (equals != std::string::npos) {
-            name = argument.substr(0, equals);
             value = argument.substr(equals + 1);
-        }
-        static const char *const valued[] = {"--picture", "--size", "--plugin", "--animation", "--sheet",
-                                             "--frames", "--fps", "--draws-per-tick", "--hold", "--max-frames",
-                                             "--cell-width"};
-        bool known = false;
-        for (const char *option : valued) known = known || name == option;
-        if (!known) throw UsageError("unknown option '" + name + "'");
-        if (equals == std::string::npos) {
+        } else if (takesValue) {
             if (i + 1 == arguments.size()) throw UsageError(name + " needs a value");
             value = arguments[++i];
         }
-
-        if (name == "--picture") {
-            if (value.empty()) throw UsageError("--picture needs a file name");
-            options.picture = value;
-        } else if (name == "--size") {
-            readSize(value, options);
-            options.sizeGiven = true;
-        } else if (name == "--plugin") {
-            options.plugin = value;
-        } else if (name == "--animation") {
-            options.animation = outputPath(value);
-            animationGiven = true;
-        } else if (name == "--sheet") {
-            options.sheet = outputPath(value);
-        } else if (name == "--frames") {
-            options.frames = outputPath(value);
-        } else if (name == "--fps") {
-            options.fps = countOption(name, value, 1, 100);
-        } else if (name == "--draws-per-tick") {
-            options.run.drawsPerTick = countOption(name, value, 1, 100);
-        } else if (name == "--cell-width") {
-            const int64_t width = readCount(value, 16, maxPictureSide);
-            if (value != "full" && width < 0)
-                throw UsageError("--cell-width '" + value + "' is neither 'full' nor a whole number from 16 to " +
-                                 std::to_string(maxPictureSide));
-            options.cellWidth = value == "full" ? fullCellWidth : int32_t(width);
-        } else if (name == "--hold") {
-            options.run.heldFrames = countOption(name, value, 0, 1000);
-        } else {
-            options.run.maxFrames = countOption(name, value, 1, 9999);
-        }
+        spec->read(options, value);
+        if (options.help || options.version) return options;
     }
     if (options.commands.empty()) throw UsageError("no command given, such as 'draw/16,1'");
-    if (animationGiven && !options.animation.empty() && !Animation::available())
+    if (options.animationGiven && !options.animation.empty() && !Animation::available())
         throw UsageError("--animation: animated output is not available in this build (Linux only)");
     return options;
 }
@@ -137,8 +228,6 @@ Options parseOptions(const std::vector<std::string> &arguments) {
 std::string versionText() { return std::string("pixelate-preview ") + PIXELATE_VERSION + "\n"; }
 
 std::string helpText() {
-    const std::string plugin = PIXELATE_PLUGIN_FILE;
-    const std::string side = std::to_string(maxPictureSide);
     return "Usage: pixelate-preview [OPTION]... COMMAND...\n"
            "Runs pixelate's command texts over a picture the way a host does, and writes\n"
            "what the plug-in drew: an animation, a contact sheet and, if asked, every frame.\n"
@@ -152,35 +241,8 @@ std::string helpText() {
            "does something it may not seem to (text the library ignores, a region that is\n"
            "empty or misses the window, block sizes below 1 or as large as the region)\n"
            "gets a warning.\n"
-           "\n"
-           "Input:\n"
-           "  --picture FILE        a PNG, JPEG, BMP, TGA or GIF (first frame) picture, at\n"
-           "                        most " + side + "x" + side + "; the window is the picture's size unless\n"
-           "                        --size is given\n"
-           "  --size WxH            the window's size, each side 1 to " + side + " (default 640x480).\n"
-           "                        Without --picture it shows the built-in test card; with\n"
-           "                        it, the picture scaled to cover the window and centred, so\n"
-           "                        a region's coordinates are those of a window of that size\n"
-           "Output (paths relative to the current folder; 'none' turns any of them off):\n"
-           "  --animation FILE      animated WebP, lossless (default preview.webp);\n"
-           "                        Linux build only: the Windows build writes no animation\n"
-           "  --sheet FILE          contact sheet PNG of every frame (default preview-sheet.png):\n"
-           "                        a group of rows per command, under its text\n"
-           "  --cell-width N|full   the sheet's frames at most N pixels wide, 16 to " + side + "\n"
-           "                        (default 320; a large run makes them smaller), or 'full':\n"
-           "                        every frame at its own size, pixel for pixel\n"
-           "  --frames DIR          every frame as DIR/frame-0001.png and on (default: none);\n"
-           "                        frame files of an earlier, longer run there are removed\n"
-           "  --fps N               the animation's frames per second, 1 to 100 (default 10)\n"
-           "Host:\n"
-           "  --plugin FILE         the plug-in to load (default: " + plugin + " beside this program)\n"
-           "  --draws-per-tick N    frames (Draw calls) per Timer tick, 1 to 100 (default 1)\n"
-           "  --hold N              frames after each animation ended, 0 to 1000 (default 2)\n"
-           "  --max-frames N        refuse a run of more than N frames, 1 to 9999 (default 1000)\n"
-           "  --strict              treat the warnings about commands as failures\n"
-           "  -q, --quiet           no progress line and no summary\n"
-           "  -h, --help            this text\n"
-           "  --version             the version of pixelate-preview\n"
+           "\n" +
+           optionsHelp() +
            "\n"
            "Files appear only when the run succeeds: each is written under a temporary name\n"
            "in its folder and renamed when complete. Two outputs on one path are refused.\n"

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "contact_sheet.h"
 #include "run.h"
 
 namespace preview {
 
-// The contact sheet's cells are at most this wide unless --cell-width says otherwise.
-constexpr int32_t defaultCellWidth = 320;
-// --cell-width full: every frame at its own size.
-constexpr int32_t fullCellWidth = 0;
+using pixelate::tools::defaultCellWidth;
+using pixelate::tools::fullCellWidth;
 
 struct Options {
     bool help = false;
@@ -23,11 +22,12 @@ struct Options {
     std::vector<std::string> commands;
     std::string picture;  // empty: the test card
     bool sizeGiven = false;
-    int32_t width = 640;  // the window: the card's size, or a picture's window with --size
-    int32_t height = 480;
+    int32_t width = pixelate::tools::defaultWindowWidth;  // the card's size, or a picture's window with --size
+    int32_t height = pixelate::tools::defaultWindowHeight;
     int32_t cellWidth = defaultCellWidth;
     std::string plugin;     // empty: the one beside the program
     std::string animation;  // empty: none
+    bool animationGiven = false;
     std::string sheet;      // empty: none
     std::string frames;     // empty: none
     int32_t fps = 10;

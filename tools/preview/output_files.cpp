@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "errors.h"
-#include "third_party.h"
+#include "frame_surface.h"
 
 namespace fs = std::filesystem;
 
@@ -145,13 +145,7 @@ void checkOutputsApart(const std::string &animation, const std::string &sheet, c
 }
 
 std::vector<uint8_t> framePng(const uint32_t *pixels, int32_t width, int32_t height) {
-    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
-    for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
-        rgb[i * 3 + 0] = uint8_t(pixels[i] >> 16);
-        rgb[i * 3 + 1] = uint8_t(pixels[i] >> 8);
-        rgb[i * 3 + 2] = uint8_t(pixels[i]);
-    }
-    std::vector<uint8_t> png = encodePng(rgb.data(), width, height);
+    std::vector<uint8_t> png = pixelate::tools::framePng(pixels, width, height);
     if (png.empty()) throw RunFailure("cannot encode a " + std::to_string(width) + "x" + std::to_string(height) + " PNG");
     return png;
 }

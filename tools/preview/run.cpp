@@ -6,77 +6,45 @@ namespace preview {
 
 namespace tools = pixelate::tools;
 
-namespace {
-
-std::string lineOf(int32_t (*describe)(const tools::CommandReport &, char *, int32_t),
-                   const tools::CommandReport &report) {
-    std::string line(size_t(describe(report, nullptr, 0)), '\0');
-    describe(report, line.data(), int32_t(line.size() + 1));
-    return line;
-}
-
-std::string warningOf(const tools::CommandReport &report, const std::string &text, tools::Warning warning) {
-    std::string line(size_t(tools::describeWarning(report, text.c_str(), warning, nullptr, 0)), '\0');
-    tools::describeWarning(report, text.c_str(), warning, line.data(), int32_t(line.size() + 1));
-    return line;
-}
-
-}  // namespace
-
 RunPlan planRun(const std::vector<std::string> &commands, int32_t windowWidth, int32_t windowHeight,
                 const RunSettings &settings) {
     RunPlan plan;
-    int64_t frames = 0;
-    for (const std::string &text : commands) {
-        PlannedCommand command;
-        command.text = text;
-        command.report = tools::reportCommand(text.c_str(), windowWidth, windowHeight);
+    static_cast<tools::RunPlan &>(plan) =
+        tools::planRun(commands, windowWidth, windowHeight, tools::RunRhythm{settings.drawsPerTick, settings.heldFrames});
+    for (const PlannedCommand &command : plan.commands) {
         if (command.report.taken == 0)
-            throw RunFailure("Message did not take '" + text + "': " + lineOf(tools::describeRefusal, command.report));
-        const int64_t count = tools::framesOfCommand(command.report, settings.drawsPerTick, settings.heldFrames);
-        if (frames + count > settings.maxFrames)
-            throw RunFailure("the run has more than " + std::to_string(settings.maxFrames) + " frames: '" + text +
-                             "' alone draws " + std::to_string(count) + " (see --max-frames)");
-        command.firstFrame = int32_t(frames + 1);
-        command.frames = int32_t(count);
-        frames += count;
-        for (uint32_t bit = 1; bit <= tools::allWarnings; bit <<= 1)
-            if ((command.report.warnings & bit) != 0)
-                plan.warnings.push_back("'" + text + "': " + warningOf(command.report, text, tools::Warning(bit)));
-        plan.commands.push_back(std::move(command));
+            throw RunFailure("Message did not take '" + command.text + "': " + tools::refusalText(command.report));
+        if (command.firstFrame + command.frames > settings.maxFrames)
+            throw RunFailure("the run has more than " + std::to_string(settings.maxFrames) + " frames: '" +
+                             command.text + "' alone draws " + std::to_string(command.frames) + " (see --max-frames)");
+        for (const std::string &warning : tools::warningTexts(command.report))
+            plan.warnings.push_back("'" + command.text + "': " + warning);
     }
-    plan.frames = int32_t(frames);
     return plan;
 }
 
-void runCommands(Host &host, const RunPlan &plan, const RunSettings &settings, const FrameSink &sink) {
+void runCommands(Host &host, const RunPlan &plan, const FrameSink &sink) {
     Frame frame;
     for (size_t c = 0; c < plan.commands.size(); ++c) {
         const PlannedCommand &command = plan.commands[c];
+        const int64_t end = command.firstFrame + command.frames;
         auto draw = [&](int32_t count) {
             for (int32_t i = 0; i < count; ++i) {
-                if (frame.number == command.firstFrame + command.frames - 1)
+                if (frame.index == end)
                     throw RunFailure("the plug-in drew more frames for '" + command.text + "' than its command asks for");
-                ++frame.number;
+                frame.number = int32_t(frame.index + 1);
                 frame.pixels = host.drawFrame();
                 sink(frame);
+                ++frame.index;
             }
         };
         frame.command = int32_t(c);
         if (!host.message(command.text)) throw RunFailure("the plug-in did not take '" + command.text + "'");
-        frame.held = false;
         // A host draws on after a command; the first frame comes before the first tick.
-        int64_t step = 0;
-        frame.blockSize = tools::blockSizeAtStep(command.report, step);
-        draw(settings.drawsPerTick);
-        while (host.tick()) {
-            frame.blockSize = tools::blockSizeAtStep(command.report, ++step);
-            draw(settings.drawsPerTick);
-        }
-        frame.held = true;
-        draw(settings.heldFrames);
-        if (frame.number != command.firstFrame + command.frames - 1)
-            throw RunFailure("the plug-in ended '" + command.text + "' before its command's end");
+        draw(plan.rhythm.drawsPerTick);
+        while (host.tick()) draw(plan.rhythm.drawsPerTick);
+        draw(plan.rhythm.heldFrames);
+        if (frame.index != end) throw RunFailure("the plug-in ended '" + command.text + "' before its command's end");
     }
 }
 

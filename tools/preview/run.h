@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "command_report.h"
 #include "host.h"
+#include "run_plan.h"
 
 namespace preview {
+
+using pixelate::tools::PlannedCommand;
 
 struct RunSettings {
     int32_t drawsPerTick = 1;  // frames drawn per Timer tick
@@ -20,16 +22,8 @@ struct RunSettings {
     int32_t maxFrames = 1000;  // a run of more frames fails before it starts
 };
 
-struct PlannedCommand {
-    std::string text;
-    pixelate::tools::CommandReport report;
-    int32_t firstFrame = 0;  // the number of its first frame, from 1
-    int32_t frames = 0;
-};
-
-struct RunPlan {
-    std::vector<PlannedCommand> commands;
-    int32_t frames = 0;
+// The kit's plan, with every command taken, and the warnings about them.
+struct RunPlan : pixelate::tools::RunPlan {
     std::vector<std::string> warnings;  // one line each, naming the command
 };
 
@@ -40,10 +34,9 @@ RunPlan planRun(const std::vector<std::string> &commands, int32_t windowWidth, i
                 const RunSettings &settings);
 
 struct Frame {
-    int32_t number = 0;     // from 1, over the whole run
-    int32_t command = 0;    // from 0
-    int32_t blockSize = 0;  // as stepped by the ticks; drawn as 1 when below 1
-    bool held = false;      // drawn after the animation ended
+    int64_t index = 0;   // from 0, over the whole run
+    int32_t number = 0;  // from 1
+    int32_t command = 0;  // from 0
     const uint32_t *pixels = nullptr;
 };
 
@@ -52,7 +45,7 @@ using FrameSink = std::function<void(const Frame &)>;
 // Per command: Message, a frame before the first tick, then per tick one Timer
 // and drawsPerTick frames until Timer answers 0, then the held frames. Throws
 // RunFailure when the plug-in does not do what the plan says.
-void runCommands(Host &host, const RunPlan &plan, const RunSettings &settings, const FrameSink &sink);
+void runCommands(Host &host, const RunPlan &plan, const FrameSink &sink);
 
 }  // namespace preview
 

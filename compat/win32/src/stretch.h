@@ -27,23 +27,23 @@ constexpr int32_t kWhiteOnBlack = 2;
 constexpr int32_t kColorOnColor = 3;
 constexpr int32_t kHalftone = 4;
 
-// Copies source rectangle s of src into destination rectangle d of dst, scaling each
+// Copies srcRect of src into dstRect of dst, scaling each
 // axis by the ratio of the extents; mode is the destination's stretch mode. Returns
 // what StretchBlt returns. Never touches a pixel outside either surface. Where
 // stretchMatchesGdi is false it refuses instead: returns 0 and writes nothing.
 // src and dst are either the same surface or do not overlap in memory.
-int32_t stretchCopy(Surface dst, Rect d, Surface src, Rect s, int32_t mode);
+int32_t stretchCopy(Surface dst, Rect dstRect, Surface src, Rect srcRect, int32_t mode);
 
 // stretchCopy by its exact per-pixel road alone. stretchCopy takes a faster one for the
 // copies pixelate issues (distinct surfaces, rectangles inside them, COLORONCOLOR where
 // an axis shrinks); both give the same pixels and result for every argument.
-int32_t stretchCopyExact(Surface dst, Rect d, Surface src, Rect s, int32_t mode);
+int32_t stretchCopyExact(Surface dst, Rect dstRect, Surface src, Rect srcRect, int32_t mode);
 
 // Whether stretchCopy reproduces GDI for these arguments (pixels and result). False
 // only far outside what pixelate issues: halftone mode, extents whose product
 // reaches 2^31, a width or height of -2^31, a mirrored axis whose source rectangle
 // is partly off its surface, or a mirrored copy within one surface that overlaps.
-bool stretchMatchesGdi(Surface dst, Rect d, Surface src, Rect s, int32_t mode);
+bool stretchMatchesGdi(Surface dst, Rect dstRect, Surface src, Rect srcRect, int32_t mode);
 
 // The fast road is built for several instruction sets; at load it takes the widest the
 // CPU runs, or the one that the environment variable PIXELATE_WIN32_STRETCH names

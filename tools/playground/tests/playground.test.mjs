@@ -83,6 +83,15 @@ function previewFrames(name, args) {
   return readdirSync(frames).sort().map((file) => decode(readFileSync(path.join(frames, file))));
 }
 
+// The preview's contact sheet for these arguments, as its file's bytes.
+function previewSheet(name, args) {
+  const folder = path.join(work, name);
+  mkdirSync(folder, { recursive: true });
+  execFileSync(preview, ['--quiet', '--animation', 'none', '--sheet', 'sheet.png', ...args],
+    { cwd: folder, stdio: ['ignore', 'ignore', 'inherit'] });
+  return readFileSync(path.join(folder, 'sheet.png'));
+}
+
 async function canvasRgba(page) {
   const base64 = await page.$eval('#frame', (canvas) => {
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -209,6 +218,12 @@ test('a typed sequence on the test card at a typed window size gives the preview
   const expected = previewFrames('sequence', ['--size', '333x187', '--hold', '1', ...commands]);
   await assertFramesMatch(page, expected);
 
+  // Its contact sheet: regions outlined, blocks below 1 and held frames labelled, as the preview's.
+  const downloads = await allowDownloads(page, 'sequence-downloads');
+  await page.click('#export-sheet');
+  assert.ok((await downloaded(path.join(downloads, 'sheet.png')))
+    .equals(previewSheet('sequence-sheet', ['--size', '333x187', '--hold', '1', ...commands])), 'the sheet');
+
   // Played from the first frame at 60 ticks a second, it stops on the last.
   await replaceText(page, '#rate', '60');
   await page.click('header');
@@ -221,14 +236,8 @@ test('a typed sequence on the test card at a typed window size gives the preview
   await page.close();
 });
 
-test('a picture at another window size is scaled to cover it and centred, as the preview does', async (t) => {
+test('a picture at another window size is scaled to cover it and centred, as the preview does', async () => {
   const screenshot = path.join(work, 'screenshot.png');
-  const probe = spawnSync(preview, ['--quiet', '--animation', 'none', '--sheet', 'none', '--size', '200x200',
-    '--picture', screenshot, 'draw/1'], { cwd: work });
-  if (probe.status !== 0) {
-    t.skip('this pixelate-preview cannot combine --size with --picture');
-    return;
-  }
   const page = await openPage();
   await loadPicture(page, screenshot);
   await replaceText(page, '#window-width', '200');
@@ -285,7 +294,7 @@ test('a file that is not a usable picture, or a window size out of range, change
   const info = await page.$eval('#picture-info', (e) => e.textContent);
   const before = await canvasRgba(page);
   const cases = [
-    ['not-a-picture.txt', 'not a PNG, JPEG, BMP, TGA or GIF file'],
+    ['not-a-picture.txt', 'cannot read the picture: not a PNG, JPEG, BMP, TGA or GIF file'],
     ['broken.png', 'cannot decode the picture'],
     ['too-large.png', 'the picture is 5000x8: the largest is 4096x4096'],
     // The decoders' limits are the preview's: memory, headers of 2^31 rows, tables stb overruns.
@@ -335,17 +344,23 @@ function unzipStored(archive) {
   return files;
 }
 
+// A folder of its own for what the page downloads.
+async function allowDownloads(page, name) {
+  const downloads = path.join(work, name);
+  mkdirSync(downloads, { recursive: true });
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  return downloads;
+}
+
 async function downloaded(file) {
   for (let i = 0; i < 200 && !existsSync(file); i++) await new Promise((resolve) => setTimeout(resolve, 50));
   return readFileSync(file);
 }
 
-test('exported frames are the preview\'s PNG files, byte for byte; the sheet holds every frame', async () => {
+test('exported frames and the contact sheet are the preview\'s PNG files, byte for byte', async () => {
   const page = await openPage();
-  const downloads = path.join(work, 'downloads');
-  mkdirSync(downloads, { recursive: true });
-  const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  const downloads = await allowDownloads(page, 'downloads');
   await replaceText(page, '#commands', 'draw/12,3');
   await page.click('header');
   await page.keyboard.press('ArrowRight');
@@ -363,8 +378,8 @@ test('exported frames are the preview\'s PNG files, byte for byte; the sheet hol
   assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 2\/12 /, 'the frame shown before');
 
   await page.click('#export-sheet');
-  const sheet = decode(await downloaded(path.join(downloads, 'sheet.png')));
-  // 12 frames of 640 x 480 as 320-pixel thumbnails, 4 columns and 3 rows.
-  assert.deepEqual([sheet.width, sheet.height], [4 * (320 + 8) + 8, 3 * (240 + 18 + 8) + 8]);
+  const sheet = await downloaded(path.join(downloads, 'sheet.png'));
+  assert.ok(sheet.equals(previewSheet('export-sheet', ['draw/12,3'])), 'the sheet is the preview\'s, byte for byte');
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 2\/12 /, 'the frame shown before the sheet');
   await page.close();
 });

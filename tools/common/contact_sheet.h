@@ -2,21 +2,26 @@
 // rows per command headed by its text, each cell labelled with its frame number
 // and the block size drawn, and the command's region outlined. Frames are placed
 // as they come; the sheet is laid out and checked before the first one.
-#ifndef PIXELATE_PREVIEW_CONTACT_SHEET_H
-#define PIXELATE_PREVIEW_CONTACT_SHEET_H
+#ifndef PIXELATE_TOOLS_CONTACT_SHEET_H
+#define PIXELATE_TOOLS_CONTACT_SHEET_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "frame_surface.h"
 #include "png_stream.h"
-#include "run.h"
+#include "run_plan.h"
 
-namespace preview {
+namespace pixelate::tools {
 
 // The largest sheet: sides most image viewers open, and 64 Mi pixels.
 constexpr int32_t maxSheetSide = 16384;
 constexpr int64_t maxSheetPixels = int64_t{1} << 26;
+// A sheet's cells are at most this wide unless the host asks otherwise.
+constexpr int32_t defaultCellWidth = 320;
+// Frames at their own size, pixel for pixel.
+constexpr int32_t fullCellWidth = 0;
 
 struct SheetLayout {
     int32_t thumbWidth = 0;  // a frame in its cell
@@ -39,27 +44,30 @@ struct SheetLayout {
     };
     std::vector<Strip> strips;
     std::vector<int32_t> headerStrips;  // per command: the index of its header's strip
+    std::string problem;  // why no sheet fits the limits; empty when it does
 };
 
-// thumbWidth: the largest thumbnail width, or fullCellWidth (0) for frames at their
-// own size. A default sheet shrinks its thumbnails to stay within the limits; a
-// full-size one that passes them throws RunFailure.
+// thumbWidth: the largest thumbnail width, or fullCellWidth for frames at their own
+// size. A default sheet shrinks its thumbnails to stay within the limits; a
+// full-size one that passes them gets a problem.
 SheetLayout layOutSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, int32_t thumbWidth);
 
 // Frames must come in the plan's order; only one band of the sheet is held at a time.
 class ContactSheet {
 public:
-    // Writes the PNG's bytes to write as the bands complete.
+    // Writes the PNG's bytes to write as the bands complete. The layout must have no problem.
     ContactSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, SheetLayout layout,
                  PngStream::Writer write);
-    void add(const Frame &frame);
-    // Writes the rest of the sheet.
-    void finish();
+    // Frame frame (from 0) of the plan, frameWidth x frameHeight 0x00RRGGBB pixels.
+    void add(int64_t frame, const uint32_t *pixels);
+    // Writes the rest of the sheet; returns why it is not whole, or an empty text.
+    std::string finish();
     const SheetLayout &layout() const { return layout_; }
 
 private:
     void startStrip();
     void moveToStrip(size_t strip);
+    void makeThumbnail(const uint32_t *pixels, const PlannedCommand &command, int32_t blockSize);
 
     const RunPlan &plan_;
     int32_t frameWidth_;
@@ -69,11 +77,14 @@ private:
     size_t strip_ = 0;
     std::vector<uint8_t> band_;  // the current strip, 3 bytes a pixel
     std::vector<uint32_t> thumb_;
+    FrameSurface frame_;      // the frame, for StretchBlt to sample
+    FrameSurface sampled_;    // the thumbnail it samples
 };
 
-// The label of a frame's cell, such as "12  block 5" or "40  block 0 (drawn as 1), held".
-std::string cellLabel(const Frame &frame);
+// The label of the cell of frame (from 0), numbered from 1: "12: block 5" for frame 11,
+// "40: block 0 (drawn as 1), held" for a held frame drawn as 1.
+std::string cellLabel(int64_t frame, const FramePlace &place);
 
-}  // namespace preview
+}  // namespace pixelate::tools
 
 #endif

@@ -1,21 +1,31 @@
 #include "png_stream.h"
 
-#include <zlib.h>
-
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 
-#include "errors.h"
-
-namespace preview {
-
-struct PngStream::Deflater {
-    z_stream stream{};
-};
+namespace pixelate::tools {
 
 namespace {
 
-constexpr size_t outputSize = 1 << 16;  // an IDAT chunk at most
+constexpr size_t chunkSize = 1 << 16;  // an IDAT chunk at most
+
+// CRC-32 as PNG chunks carry it (the polynomial 0xedb88320, reflected).
+uint32_t crc32(uint32_t crc, const uint8_t *bytes, size_t size) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ bytes[i]) & 0xff] ^ (crc >> 8);
+    return ~crc;
+}
 
 void putBigEndian(uint8_t *to, uint32_t value) {
     to[0] = uint8_t(value >> 24);
@@ -35,11 +45,10 @@ uint8_t paeth(int a, int b, int c) {
 }  // namespace
 
 PngStream::PngStream(int32_t width, int32_t height, Writer write)
-    : width_(width), height_(height), write_(std::move(write)), deflater_(std::make_unique<Deflater>()) {
-    if (deflateInit(&deflater_->stream, 6) != Z_OK) throw RunFailure("cannot start the PNG encoder");
+    : width_(width), height_(height), write_(std::move(write)),
+      zlib_([this](const uint8_t *bytes, size_t size) { addCompressed(bytes, size); }) {
     previous_.assign(size_t(width) * 3, 0);
     filtered_.resize(5 * (size_t(width) * 3 + 1));
-    output_.resize(outputSize);
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     write_(signature, sizeof signature);
     uint8_t header[13] = {};
@@ -50,14 +59,12 @@ PngStream::PngStream(int32_t width, int32_t height, Writer write)
     writeChunk("IHDR", header, sizeof header);
 }
 
-PngStream::~PngStream() { deflateEnd(&deflater_->stream); }
-
 void PngStream::writeChunk(const char *type, const uint8_t *data, size_t size) {
     uint8_t head[8];
     putBigEndian(head, uint32_t(size));
     for (int i = 0; i < 4; ++i) head[4 + i] = uint8_t(type[i]);
-    uLong crc = crc32(0, head + 4, 4);
-    if (size > 0) crc = crc32(crc, data, uInt(size));
+    uint32_t crc = crc32(0, head + 4, 4);
+    if (size > 0) crc = crc32(crc, data, size);
     uint8_t tail[4];
     putBigEndian(tail, uint32_t(crc));
     write_(head, sizeof head);
@@ -65,19 +72,12 @@ void PngStream::writeChunk(const char *type, const uint8_t *data, size_t size) {
     write_(tail, sizeof tail);
 }
 
-void PngStream::compress(const uint8_t *data, size_t size, bool last) {
-    z_stream &stream = deflater_->stream;
-    stream.next_in = const_cast<Bytef *>(data);
-    stream.avail_in = uInt(size);
-    int result = Z_OK;
-    do {
-        stream.next_out = output_.data();
-        stream.avail_out = uInt(output_.size());
-        result = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-        if (result == Z_STREAM_ERROR) throw RunFailure("the PNG encoder failed");
-        const size_t made = output_.size() - stream.avail_out;
-        if (made > 0) writeChunk("IDAT", output_.data(), made);
-    } while (stream.avail_out == 0 || (last && result != Z_STREAM_END));
+// IDAT chunks of chunkSize bytes as the compressed stream grows.
+void PngStream::addCompressed(const uint8_t *bytes, size_t size) {
+    idat_.insert(idat_.end(), bytes, bytes + size);
+    size_t written = 0;
+    for (; idat_.size() - written >= chunkSize; written += chunkSize) writeChunk("IDAT", idat_.data() + written, chunkSize);
+    idat_.erase(idat_.begin(), idat_.begin() + std::ptrdiff_t(written));
 }
 
 void PngStream::addRows(const uint8_t *rgb, int32_t rows) {
@@ -113,16 +113,19 @@ void PngStream::addRows(const uint8_t *rgb, int32_t rows) {
                 bestType = type;
             }
         }
-        compress(&filtered_[size_t(bestType) * filteredStride], filteredStride, false);
+        zlib_.write(&filtered_[size_t(bestType) * filteredStride], filteredStride);
         previous_.assign(row, row + stride);
     }
 }
 
-void PngStream::finish() {
+std::string PngStream::finish() {
     if (rowsAdded_ != height_)
-        throw RunFailure("the PNG has " + std::to_string(rowsAdded_) + " of " + std::to_string(height_) + " rows");
-    compress(nullptr, 0, true);
+        return "the PNG has " + std::to_string(rowsAdded_) + " of " + std::to_string(height_) + " rows";
+    zlib_.finish();
+    if (!idat_.empty()) writeChunk("IDAT", idat_.data(), idat_.size());
+    idat_.clear();
     writeChunk("IEND", nullptr, 0);
+    return std::string();
 }
 
-}  // namespace preview
+}  // namespace pixelate::tools

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
-#include "errors.h"
 #include "picture_fit.h"
 #include "third_party.h"
 
-namespace preview {
-
-namespace tools = pixelate::tools;
+namespace pixelate::tools {
 
 namespace {
 
@@ -19,7 +16,7 @@ constexpr uint32_t headerColour = 0xffffff;
 // The widest label a cell makes room for; longer ones are cut at the cell's edge.
 const char *const widestLabel = "0000: block 00 (drawn as 1)";
 
-int32_t rowsOf(int32_t frames, int32_t columns) { return (frames + columns - 1) / columns; }
+int64_t rowsOf(int64_t frames, int32_t columns) { return (frames + columns - 1) / columns; }
 
 // Sheet size for a thumbnail width; false if it passes the limits.
 bool tryLayout(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, int32_t thumbWidth, SheetLayout &l) {
@@ -33,12 +30,12 @@ bool tryLayout(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, int
     l.headerHeight = 12 * l.headerScale + gap;
     // About as wide as high: columns^2 * cellWidth ~ frames * cellHeight.
     int32_t columns = 1;
-    while (int64_t{columns} * columns * l.cellWidth < int64_t{plan.frames} * l.cellHeight) ++columns;
-    l.columns = std::min(columns, std::max(plan.frames, 1));
+    while (int64_t{columns} * columns * l.cellWidth < plan.frames * l.cellHeight) ++columns;
+    l.columns = int32_t(std::min<int64_t>(columns, std::max<int64_t>(plan.frames, 1)));
     const int64_t width = gap + int64_t{l.columns} * (l.cellWidth + gap);
     int64_t height = gap;
     for (const PlannedCommand &command : plan.commands)
-        height += l.headerHeight + int64_t{rowsOf(command.frames, l.columns)} * (l.cellHeight + gap);
+        height += l.headerHeight + rowsOf(command.frames, l.columns) * (l.cellHeight + gap);
     if (width > maxSheetSide || height > maxSheetSide || width * height > maxSheetPixels) {
         l.width = int32_t(std::min<int64_t>(width, INT32_MAX));
         l.height = int32_t(std::min<int64_t>(height, INT32_MAX));
@@ -55,7 +52,7 @@ bool tryLayout(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, int
         l.headerStrips.push_back(int32_t(l.strips.size()));
         l.strips.push_back(SheetLayout::Strip{top, l.headerHeight, int32_t(c)});
         top += l.headerHeight;
-        for (int32_t row = 0; row < rowsOf(plan.commands[c].frames, l.columns); ++row) {
+        for (int64_t row = 0; row < rowsOf(plan.commands[c].frames, l.columns); ++row) {
             l.strips.push_back(SheetLayout::Strip{top, l.cellHeight + gap, -1});
             top += l.cellHeight + gap;
         }
@@ -79,45 +76,28 @@ void drawText(uint8_t *rgb, int32_t sheetWidth, const std::string &text, int32_t
                 fillPixel(rgb, sheetWidth, gx, gy, colour);
 }
 
-// Where a block is at least the shrink factor, each thumbnail pixel takes the
-// block under its centre, so block edges stay one-pixel sharp; elsewhere it is
-// the average of what it covers.
-void shrinkFrame(const uint32_t *pixels, int32_t width, int32_t height, const Frame &frame,
-                 const tools::CommandReport &report, std::vector<uint32_t> &thumb, int32_t tw, int32_t th) {
-    thumb.resize(size_t(tw) * size_t(th));
-    if (tw == width && th == height) {
-        std::copy_n(pixels, thumb.size(), thumb.begin());
-        return;
-    }
-    const int64_t block = tools::drawnBlockSize(frame.blockSize);
-    const bool crisp = block * tw >= width && block * th >= height;
-    const bool wholeWindow = report.visibleWidth == width && report.visibleHeight == height;
-    if (!crisp || !wholeWindow)
-        tools::drawPictureView(pixels, width, height,
-                               tools::PictureView{0, 0, int64_t{width} * tools::subpixels,
-                                                  int64_t{height} * tools::subpixels},
-                               thumb.data(), tw, th);
-    if (!crisp) return;
-    for (int32_t y = 0; y < th; ++y) {
-        const int64_t sy = (2 * int64_t{y} + 1) * height / (2 * int64_t{th});
-        if (sy < report.visibleTop || sy >= int64_t{report.visibleTop} + report.visibleHeight) continue;
-        for (int32_t x = 0; x < tw; ++x) {
-            const int64_t sx = (2 * int64_t{x} + 1) * width / (2 * int64_t{tw});
-            if (sx < report.visibleLeft || sx >= int64_t{report.visibleLeft} + report.visibleWidth) continue;
-            thumb[size_t(y) * size_t(tw) + size_t(x)] = pixels[size_t(sy) * size_t(width) + size_t(sx)];
-        }
-    }
-}
+// The visible region on a thumbnail of tw x th, right and bottom inclusive.
+struct ThumbRegion {
+    int32_t left, top, right, bottom;
+};
 
-// The visible region's edge on the thumbnail, dashed black and white so it shows on any colour.
-void outlineRegion(const tools::CommandReport &report, int32_t width, int32_t height, std::vector<uint32_t> &thumb,
-                   int32_t tw, int32_t th) {
-    if (report.visibleWidth == 0) return;
-    if (report.visibleWidth == width && report.visibleHeight == height) return;
+ThumbRegion regionOnThumb(const CommandReport &report, int32_t width, int32_t height, int32_t tw, int32_t th) {
     const int32_t left = int32_t(int64_t{report.visibleLeft} * tw / width);
     const int32_t top = int32_t(int64_t{report.visibleTop} * th / height);
     const int32_t right = std::max(left, int32_t((int64_t{report.visibleLeft} + report.visibleWidth) * tw / width) - 1);
     const int32_t bottom = std::max(top, int32_t((int64_t{report.visibleTop} + report.visibleHeight) * th / height) - 1);
+    return ThumbRegion{left, top, right, bottom};
+}
+
+bool coversWindow(const CommandReport &report, int32_t width, int32_t height) {
+    return report.visibleWidth == width && report.visibleHeight == height;
+}
+
+// The visible region's edge on the thumbnail, dashed black and white so it shows on any colour.
+void outlineRegion(const CommandReport &report, int32_t width, int32_t height, std::vector<uint32_t> &thumb,
+                   int32_t tw, int32_t th) {
+    if (report.visibleWidth == 0 || coversWindow(report, width, height)) return;
+    const auto [left, top, right, bottom] = regionOnThumb(report, width, height, tw, th);
     auto dash = [&](int32_t x, int32_t y) {
         thumb[size_t(y) * size_t(tw) + size_t(x)] = ((x + y) / 3) % 2 == 0 ? 0xffffff : 0x000000;
     };
@@ -133,10 +113,9 @@ void outlineRegion(const tools::CommandReport &report, int32_t width, int32_t he
 
 }  // namespace
 
-std::string cellLabel(const Frame &frame) {
-    std::string label = std::to_string(frame.number) + ": block " + std::to_string(frame.blockSize);
-    if (frame.blockSize < 1) label += " (drawn as 1)";
-    if (frame.held) label += ", held";
+std::string cellLabel(int64_t frame, const FramePlace &place) {
+    std::string label = std::to_string(frame + 1) + ": " + blockLabel(place.blockSize);
+    if (place.held) label += ", held";
     return label;
 }
 
@@ -145,11 +124,12 @@ SheetLayout layOutSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHe
     const bool fullSize = thumbWidth == 0;
     int32_t width = fullSize ? frameWidth : std::min(thumbWidth, frameWidth);
     while (!tryLayout(plan, frameWidth, frameHeight, width, layout)) {
-        if (fullSize || width <= 16)
-            throw RunFailure("the contact sheet would be " + std::to_string(layout.width) + "x" +
-                             std::to_string(layout.height) + " pixels; the largest is " +
-                             std::to_string(maxSheetSide) + " a side and " + std::to_string(maxSheetPixels >> 20) +
-                             " Mi pixels (use a smaller --cell-width, fewer frames, or --sheet none)");
+        if (fullSize || width <= 16) {
+            layout.problem = "the contact sheet would be " + std::to_string(layout.width) + "x" +
+                             std::to_string(layout.height) + " pixels; the largest is " + std::to_string(maxSheetSide) +
+                             " a side and " + std::to_string(maxSheetPixels >> 20) + " Mi pixels";
+            return layout;
+        }
         width = std::max(16, width * 9 / 10);
     }
     return layout;
@@ -174,8 +154,8 @@ void ContactSheet::startStrip() {
     if (strip.header < 0) return;
     const PlannedCommand &command = plan_.commands[size_t(strip.header)];
     const std::string header = std::to_string(strip.header + 1) + "/" + std::to_string(plan_.commands.size()) + "  " +
-                               command.text + "   frames " + std::to_string(command.firstFrame) + "-" +
-                               std::to_string(command.firstFrame + command.frames - 1);
+                               command.text + "   frames " + std::to_string(command.firstFrame + 1) + "-" +
+                               std::to_string(command.firstFrame + command.frames);
     drawText(band_.data(), layout_.width, header, gap, gap, layout_.headerScale, headerColour, layout_.width - gap,
              strip.height - gap);
 }
@@ -188,24 +168,61 @@ void ContactSheet::moveToStrip(size_t strip) {
     }
 }
 
-void ContactSheet::add(const Frame &frame) {
-    const PlannedCommand &command = plan_.commands[size_t(frame.command)];
-    const int32_t index = frame.number - command.firstFrame;
-    moveToStrip(size_t(layout_.headerStrips[size_t(frame.command)] + 1 + index / layout_.columns));
-    const int32_t left = gap + (index % layout_.columns) * (layout_.cellWidth + gap);
+// Where a block is at least the shrink factor, the thumbnail samples the frame with
+// StretchBlt, as the plug-in shrinks a region, so block edges stay one pixel sharp;
+// elsewhere each thumbnail pixel is the average of what it covers, as a picture is fitted.
+void ContactSheet::makeThumbnail(const uint32_t *pixels, const PlannedCommand &command, int32_t blockSize) {
+    const int32_t width = frameWidth_;
+    const int32_t height = frameHeight_;
     const int32_t tw = layout_.thumbWidth;
     const int32_t th = layout_.thumbHeight;
-    shrinkFrame(frame.pixels, frameWidth_, frameHeight_, frame, command.report, thumb_, tw, th);
+    thumb_.resize(size_t(tw) * size_t(th));
+    if (tw == width && th == height) {
+        std::copy_n(pixels, thumb_.size(), thumb_.begin());
+        return;
+    }
+    const int64_t block = pixelate::drawnBlockSize(blockSize);
+    if (block * tw >= width && block * th >= height && !sampled_.valid()) {
+        frame_ = FrameSurface(width, height);
+        sampled_ = FrameSurface(tw, th);
+        if (sampled_.valid()) SetStretchBltMode(sampled_.dc(), COLORONCOLOR);
+    }
+    const bool crisp = block * tw >= width && block * th >= height && frame_.valid() && sampled_.valid();
+    const bool whole = coversWindow(command.report, width, height);
+    if (!crisp || !whole)
+        drawPictureView(pixels, width, height, PictureView{0, 0, int64_t{width} * subpixels, int64_t{height} * subpixels},
+                        thumb_.data(), tw, th);
+    if (!crisp || command.report.visibleWidth == 0) return;
+    frame_.paint(pixels);
+    StretchBlt(sampled_.dc(), 0, 0, tw, th, frame_.dc(), 0, 0, width, height, SRCCOPY);
+    const uint32_t *sampled = sampled_.pixels();
+    const ThumbRegion region = whole ? ThumbRegion{0, 0, tw - 1, th - 1} : regionOnThumb(command.report, width, height, tw, th);
+    for (int32_t y = region.top; y <= region.bottom; ++y)
+        std::copy_n(sampled + size_t(y) * size_t(tw) + size_t(region.left), region.right - region.left + 1,
+                    thumb_.begin() + ptrdiff_t(size_t(y) * size_t(tw) + size_t(region.left)));
+}
+
+void ContactSheet::add(int64_t frame, const uint32_t *pixels) {
+    const FramePlace place = placeOfFrame(plan_, frame);
+    if (place.command < 0) return;
+    const PlannedCommand &command = plan_.commands[size_t(place.command)];
+    const int64_t index = frame - command.firstFrame;
+    moveToStrip(size_t(layout_.headerStrips[size_t(place.command)] + 1 + index / layout_.columns));
+    const int32_t left = gap + int32_t(index % layout_.columns) * (layout_.cellWidth + gap);
+    const int32_t tw = layout_.thumbWidth;
+    const int32_t th = layout_.thumbHeight;
+    makeThumbnail(pixels, command, place.blockSize);
     outlineRegion(command.report, frameWidth_, frameHeight_, thumb_, tw, th);
     for (int32_t y = 0; y < th; ++y)
-        for (int32_t x = 0; x < tw; ++x) fillPixel(band_.data(), layout_.width, left + x, y, thumb_[size_t(y) * size_t(tw) + size_t(x)]);
-    drawText(band_.data(), layout_.width, cellLabel(frame), left, th + 2 * layout_.labelScale, layout_.labelScale,
-             labelColour, left + layout_.cellWidth, layout_.cellHeight);
+        for (int32_t x = 0; x < tw; ++x)
+            fillPixel(band_.data(), layout_.width, left + x, y, thumb_[size_t(y) * size_t(tw) + size_t(x)]);
+    drawText(band_.data(), layout_.width, cellLabel(frame, place), left, th + 2 * layout_.labelScale,
+             layout_.labelScale, labelColour, left + layout_.cellWidth, layout_.cellHeight);
 }
 
-void ContactSheet::finish() {
+std::string ContactSheet::finish() {
     moveToStrip(layout_.strips.size());
-    png_.finish();
+    return png_.finish();
 }
 
-}  // namespace preview
+}  // namespace pixelate::tools

@@ -5,7 +5,7 @@
 
 #include "picture.h"
 
-namespace preview {
+namespace pixelate::tools {
 namespace {
 
 // What the decoder of the one picture being decoded holds now, and whether it asked
@@ -84,12 +84,12 @@ bool jpegTablesFit(const std::vector<uint8_t> &file) {
     return true;
 }
 
-}  // namespace preview
+}  // namespace pixelate::tools
 
 // Every allocation of the decoders counts against the memory a picture may take.
-#define STBI_MALLOC(size) preview::decoderRealloc(nullptr, size)
-#define STBI_REALLOC(block, size) preview::decoderRealloc(block, size)
-#define STBI_FREE(block) preview::decoderFree(block)
+#define STBI_MALLOC(size) pixelate::tools::decoderRealloc(nullptr, size)
+#define STBI_REALLOC(block, size) pixelate::tools::decoderRealloc(block, size)
+#define STBI_FREE(block) pixelate::tools::decoderFree(block)
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_BMP
@@ -110,7 +110,7 @@ bool jpegTablesFit(const std::vector<uint8_t> &file) {
 
 #include "third_party.h"
 
-namespace preview {
+namespace pixelate::tools {
 
 bool decodersCanRead(const std::vector<uint8_t> &file, std::string &reason) {
     if (jpegTablesFit(file)) return true;
@@ -125,7 +125,7 @@ bool readPictureSize(const std::vector<uint8_t> &file, int &width, int &height) 
     return stbi_info_from_memory(file.data(), int(file.size()), &width, &height, &channels) != 0;
 }
 
-bool decodePicture(const std::vector<uint8_t> &file, int &width, int &height, std::vector<uint8_t> &rgba,
+bool decodeRgba(const std::vector<uint8_t> &file, int &width, int &height, std::vector<uint8_t> &rgba,
                    std::string &reason) {
     if (file.empty() || file.size() > size_t(INT_MAX)) {
         reason = "empty or too long";
@@ -196,4 +196,4 @@ int textWidth(const std::string &text) {
     return stb_easy_font_width(buffer.data());
 }
 
-}  // namespace preview
+}  // namespace pixelate::tools

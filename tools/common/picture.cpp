@@ -1,11 +1,9 @@
-// Pictures as pixels, with no file access and no exceptions, so that the browser
-// playground builds the same pixels from the same code.
 #include "picture.h"
 
 #include "picture_fit.h"
 #include "third_party.h"
 
-namespace preview {
+namespace pixelate::tools {
 
 namespace {
 
@@ -82,45 +80,42 @@ Picture makeTestCard(int32_t width, int32_t height) {
     return card;
 }
 
-Picture pictureOverWhite(const std::vector<uint8_t> &rgba, int32_t width, int32_t height) {
-    Picture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.pixels.resize(size_t(width) * size_t(height));
-    for (size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = overWhite(&rgba[i * 4]);
-    return picture;
-}
-
-DecodedPicture decodePictureFile(const std::vector<uint8_t> &file) {
+DecodedPicture decodePicture(const std::vector<uint8_t> &file, const std::string &subject) {
     DecodedPicture decoded;
-    if (!decodersCanRead(file, decoded.reason)) {
-        decoded.fault = PictureFault::undecodable;
+    std::string reason;
+    if (!decodersCanRead(file, reason)) {
+        decoded.problem = "cannot decode " + subject + ": " + reason;
         return decoded;
     }
     int width = 0;
     int height = 0;
     if (!readPictureSize(file, width, height)) {
-        decoded.fault = PictureFault::notAPicture;
+        decoded.problem = "cannot read " + subject + ": not a PNG, JPEG, BMP, TGA or GIF file";
         return decoded;
     }
     // A side of 2^31 or more reads as negative.
-    decoded.headerWidth = int64_t(uint32_t(width));
-    decoded.headerHeight = int64_t(uint32_t(height));
-    if (decoded.headerWidth > maxPictureSide || decoded.headerHeight > maxPictureSide) {
-        decoded.fault = PictureFault::tooLarge;
+    const int64_t headerWidth = int64_t(uint32_t(width));
+    const int64_t headerHeight = int64_t(uint32_t(height));
+    if (headerWidth > maxPictureSide || headerHeight > maxPictureSide) {
+        decoded.problem = subject + " is " + std::to_string(headerWidth) + "x" + std::to_string(headerHeight) +
+                          ": the largest is " + std::to_string(maxPictureSide) + "x" + std::to_string(maxPictureSide);
         return decoded;
     }
     if (width < 1 || height < 1) {
-        decoded.fault = PictureFault::undecodable;
-        decoded.reason = "it has no pixels (" + std::to_string(width) + "x" + std::to_string(height) + ")";
+        decoded.problem = "cannot decode " + subject + ": it has no pixels (" + std::to_string(width) + "x" +
+                          std::to_string(height) + ")";
         return decoded;
     }
     std::vector<uint8_t> rgba;
-    if (!decodePicture(file, width, height, rgba, decoded.reason)) {
-        decoded.fault = PictureFault::undecodable;
+    if (!decodeRgba(file, width, height, rgba, reason)) {
+        decoded.problem = "cannot decode " + subject + ": " + reason;
         return decoded;
     }
-    decoded.picture = pictureOverWhite(rgba, width, height);
+    Picture &picture = decoded.picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(size_t(width) * size_t(height));
+    for (size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = overWhite(&rgba[i * 4]);
     return decoded;
 }
 
@@ -129,10 +124,9 @@ Picture fitPicture(const Picture &picture, int32_t width, int32_t height) {
     window.width = width;
     window.height = height;
     window.pixels.resize(size_t(width) * size_t(height));
-    pixelate::tools::drawPictureView(picture.pixels.data(), picture.width, picture.height,
-                                     pixelate::tools::coverAndCentre(picture.width, picture.height, width, height),
-                                     window.pixels.data(), width, height);
+    drawPictureView(picture.pixels.data(), picture.width, picture.height,
+                    coverAndCentre(picture.width, picture.height, width, height), window.pixels.data(), width, height);
     return window;
 }
 
-}  // namespace preview
+}  // namespace pixelate::tools

@@ -1,14 +1,14 @@
 // The image libraries behind plain functions: stb_image reads pictures,
 // stb_image_write writes PNG, stb_easy_font shapes label text. Their code builds
 // in one file of its own, without our warning flags.
-#ifndef PIXELATE_PREVIEW_THIRD_PARTY_H
-#define PIXELATE_PREVIEW_THIRD_PARTY_H
+#ifndef PIXELATE_TOOLS_THIRD_PARTY_H
+#define PIXELATE_TOOLS_THIRD_PARTY_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace preview {
+namespace pixelate::tools {
 
 // Whether the decoders can be given the file at all: false, with a reason, for the
 // faults they do not guard against themselves. The two functions below check it too.
@@ -19,7 +19,7 @@ bool readPictureSize(const std::vector<uint8_t> &file, int &width, int &height);
 
 // Decodes a whole picture (a GIF's first frame) to 8-bit RGBA rows, top row first.
 // On failure returns false with the decoder's reason.
-bool decodePicture(const std::vector<uint8_t> &file, int &width, int &height, std::vector<uint8_t> &rgba,
+bool decodeRgba(const std::vector<uint8_t> &file, int &width, int &height, std::vector<uint8_t> &rgba,
                    std::string &reason);
 
 // PNG file of 8-bit RGB rows, top row first. Deterministic: the same pixels give the same bytes.
@@ -37,6 +37,6 @@ std::vector<GlyphBox> shapeText(const std::string &text, int x, int y);
 // The width of text in that font.
 int textWidth(const std::string &text);
 
-}  // namespace preview
+}  // namespace pixelate::tools
 
 #endif

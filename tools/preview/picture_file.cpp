@@ -1,10 +1,11 @@
-#include "picture.h"
+#include "picture_file.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "errors.h"
 
@@ -29,18 +30,8 @@ std::vector<uint8_t> readFile(const std::string &path) {
 }  // namespace
 
 Picture loadPicture(const std::string &path) {
-    DecodedPicture decoded = decodePictureFile(readFile(path));
-    switch (decoded.fault) {
-        case PictureFault::none: break;
-        case PictureFault::notAPicture:
-            throw RunFailure("cannot read picture '" + path + "': not a PNG, JPEG, BMP, TGA or GIF file");
-        case PictureFault::tooLarge:
-            throw RunFailure("picture '" + path + "' is " + std::to_string(decoded.headerWidth) + "x" +
-                             std::to_string(decoded.headerHeight) + ": the largest is " +
-                             std::to_string(maxPictureSide) + "x" + std::to_string(maxPictureSide));
-        case PictureFault::undecodable:
-            throw RunFailure("cannot decode picture '" + path + "': " + decoded.reason);
-    }
+    pixelate::tools::DecodedPicture decoded = pixelate::tools::decodePicture(readFile(path), "picture '" + path + "'");
+    if (!decoded.problem.empty()) throw RunFailure(decoded.problem);
     return std::move(decoded.picture);
 }
 

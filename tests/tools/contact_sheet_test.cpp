@@ -5,17 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "contact_sheet.h"
-#include "errors.h"
 #include "third_party.h"
 
-namespace preview {
+namespace pixelate::tools {
 namespace {
 
 RunPlan planOf(const std::vector<std::string> &commands, int32_t width, int32_t height, int32_t held = 1) {
-    RunSettings settings;
-    settings.heldFrames = held;
-    settings.maxFrames = 9999;
-    return planRun(commands, width, height, settings);
+    return planRun(commands, width, height, RunRhythm{1, held});
 }
 
 // The sheet decoded to 0xRRGGBB pixels.
@@ -38,25 +34,24 @@ struct Written {
 };
 
 Decoded decode(ContactSheet &sheet, const Written &written) {
-    sheet.finish();
+    EXPECT_EQ(sheet.finish(), "");
     Decoded d;
     std::string reason;
-    EXPECT_TRUE(decodePicture(written.png, d.width, d.height, d.rgba, reason)) << reason;
+    EXPECT_TRUE(decodeRgba(written.png, d.width, d.height, d.rgba, reason)) << reason;
     EXPECT_EQ(d.width, sheet.layout().width);
     EXPECT_EQ(d.height, sheet.layout().height);
     return d;
 }
 
 TEST(CellLabel, SaysTheBlockSizeDrawn) {
-    Frame frame;
-    frame.number = 38;
-    frame.blockSize = 12;
-    EXPECT_EQ(cellLabel(frame), "38: block 12");
-    frame.blockSize = 0;
-    EXPECT_EQ(cellLabel(frame), "38: block 0 (drawn as 1)");
-    frame.blockSize = 1;
-    frame.held = true;
-    EXPECT_EQ(cellLabel(frame), "38: block 1, held");
+    FramePlace place;
+    place.blockSize = 12;
+    EXPECT_EQ(cellLabel(37, place), "38: block 12");
+    place.blockSize = 0;
+    EXPECT_EQ(cellLabel(37, place), "38: block 0 (drawn as 1)");
+    place.blockSize = 1;
+    place.held = true;
+    EXPECT_EQ(cellLabel(37, place), "38: block 1, held");
 }
 
 // Two commands of 4 and 3 frames: a header and rows per command, in one column count.
@@ -95,7 +90,8 @@ TEST(SheetLayout, LongRunsShrinkOrAreRefusedAtFullSize) {
     const SheetLayout layout = layOutSheet(plan, 1920, 1080, 320);
     EXPECT_LT(layout.thumbWidth, 320);
     EXPECT_LE(int64_t{layout.width} * layout.height, maxSheetPixels);
-    EXPECT_THROW(layOutSheet(planOf({"draw/64,1"}, 1920, 1080), 1920, 1080, 0), RunFailure);
+    EXPECT_EQ(layout.problem, "");
+    EXPECT_NE(layOutSheet(planOf({"draw/64,1"}, 1920, 1080), 1920, 1080, 0).problem, "");
 }
 
 // 8-pixel blocks shrunk 4 times stay pure colours; 1-pixel lines average to grey.
@@ -112,16 +108,8 @@ TEST(ContactSheet, BlocksStayCrispAndFineDetailAverages) {
             blocks[size_t(y * 64 + x)] = ((x / 8 + y / 8) % 2) != 0 ? 0xff0000 : 0x0000ff;
             lines[size_t(y * 64 + x)] = (x % 2) != 0 ? 0xffffff : 0x000000;
         }
-    Frame frame;
-    frame.number = 1;
-    frame.blockSize = 8;
-    frame.pixels = blocks.data();
-    sheet.add(frame);
-    frame.number = 2;
-    frame.command = 1;
-    frame.blockSize = 1;
-    frame.pixels = lines.data();
-    sheet.add(frame);
+    sheet.add(0, blocks.data());
+    sheet.add(1, lines.data());
 
     const Decoded d = decode(sheet, written);
     const int32_t top0 = layout.groupTops[0] + layout.headerHeight;
@@ -140,11 +128,7 @@ TEST(ContactSheet, OutlinesTheRegion) {
     Written written;
     ContactSheet sheet(plan, 64, 32, layOutSheet(plan, 64, 32, 64), written.writer());
     std::vector<uint32_t> green(64 * 32, 0x00ff00);
-    Frame frame;
-    frame.number = 1;
-    frame.blockSize = 1;
-    frame.pixels = green.data();
-    sheet.add(frame);
+    sheet.add(0, green.data());
     const Decoded d = decode(sheet, written);
     const int32_t top = sheet.layout().groupTops[0] + sheet.layout().headerHeight;
     EXPECT_EQ(d.at(4 + 0, top + 0), 0x00ff00u);
@@ -158,4 +142,4 @@ TEST(ContactSheet, OutlinesTheRegion) {
 }
 
 }  // namespace
-}  // namespace preview
+}  // namespace pixelate::tools

@@ -1,0 +1,157 @@
+// pixelate playground: the page is the host. The plug-in and the host's surfaces live
+// in the WebAssembly module; the page paints, calls Initialize, Message, Timer and
+// Draw, and shows the frame surface. This part opens windows and pictures and wires
+// the page's controls to the player, the region editor and the exports.
+import { guarded, instantiate, moduleProblem, putInput, wasm, whenRestarted } from './glue.mjs';
+import { exportFrame, exportFrames, exportSheet } from './exports.mjs';
+import { $, sentence, showProblem, state } from './page.mjs';
+import { planRun, playOrPause, showFirstFrame, showFrame, step, stop } from './player.mjs';
+import { copyCommand, endDrag, fitCanvas, moveDrag, regionFromFields, showRegion, startDrag } from './region.mjs';
+
+// A window of width x height: a fresh frame surface, then Initialize, as a host starts.
+// The module checks the size; a refused one changes nothing.
+function openWindow(width, height) {
+  if (!wasm.playgroundOpenWindow(width, height)) {
+    showProblem(sentence(moduleProblem()));
+    return false;
+  }
+  if (wasm.Initialize() !== 1) showProblem('Initialize did not bind the page (it returned 0).');
+  state.width = width;
+  state.height = height;
+  $('window-width').value = width;
+  $('window-height').value = height;
+  const canvas = $('frame');
+  canvas.width = width;
+  canvas.height = height;
+  fitCanvas();
+  if (state.region && (state.region.right >= width || state.region.bottom >= height)) state.region = null;
+  describePicture();
+  planRun();
+  return true;
+}
+
+// The window every host opens unless told otherwise.
+const openDefaultWindow = () => openWindow(wasm.playgroundDefaultWindowWidth(), wasm.playgroundDefaultWindowHeight());
+
+function describePicture() {
+  const own = `${wasm.playgroundPictureWidth()}×${wasm.playgroundPictureHeight()}`;
+  const fitted = own === `${state.width}×${state.height}` || state.pictureName === 'test card'
+    ? '' : `, scaled to cover the ${state.width}×${state.height} window and centred`;
+  $('picture-info').textContent = state.pictureName === 'test card'
+    ? `test card, ${state.width}×${state.height}` : `${state.pictureName}, ${own}${fitted}`;
+}
+
+// A picture file: PNG, JPEG, BMP, TGA or GIF, decoded by the module as the preview
+// decodes it. A file that is not one, is empty or too large changes nothing.
+async function loadFile(file) {
+  if (!file) return;
+  if (file.size === 0) { showProblem(`${file.name}: the file is empty.`); return; }
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  guarded(() => {
+    if (putInput(bytes) === null || !wasm.playgroundLoadPicture(bytes.length)) {
+      showProblem(`${file.name}: ${moduleProblem()}. The picture was not changed.`);
+      return;
+    }
+    showProblem('');
+    stop();
+    state.pictureName = file.name;
+    openWindow(wasm.playgroundPictureWidth(), wasm.playgroundPictureHeight());
+  });
+}
+
+// A typed side as the module takes it: anything but a whole number in 32 bits as 0.
+function typedSide(id) {
+  const value = Number($(id).value.trim() || NaN);
+  return Number.isInteger(value) && Math.abs(value) < 2 ** 31 ? value : 0;
+}
+
+function applyWindowSize() {
+  const width = typedSide('window-width');
+  const height = typedSide('window-height');
+  if (!wasm.playgroundWindowFits(width, height)) {
+    showProblem(sentence(moduleProblem()));
+    return;
+  }
+  showProblem('');
+  stop();
+  guarded(() => openWindow(width, height));
+}
+
+function setCommands(text) {
+  $('commands').value = text;
+  stop();
+  planRun();
+}
+
+function isTyping(target) {
+  return target instanceof HTMLTextAreaElement ||
+    (target instanceof HTMLInputElement && !['range', 'checkbox', 'button'].includes(target.type));
+}
+
+function wire() {
+  $('open').onclick = () => $('file').click();
+  $('file').onchange = () => { loadFile($('file').files[0]); $('file').value = ''; };
+  $('card').onclick = () => {
+    stop();
+    showProblem('');
+    wasm.playgroundUseTestCard();
+    state.pictureName = 'test card';
+    guarded(() => openWindow(state.width, state.height));
+  };
+  $('window-apply').onclick = applyWindowSize;
+  for (const id of ['window-width', 'window-height']) $(id).onkeydown = (e) => { if (e.key === 'Enter') applyWindowSize(); };
+  $('window-picture').onclick = () => {
+    $('window-width').value = wasm.playgroundPictureWidth();
+    $('window-height').value = wasm.playgroundPictureHeight();
+    applyWindowSize();
+  };
+
+  const stage = $('stage');
+  stage.ondragover = (e) => { e.preventDefault(); stage.classList.add('dropping'); };
+  stage.ondragleave = () => stage.classList.remove('dropping');
+  stage.ondrop = (e) => { e.preventDefault(); stage.classList.remove('dropping'); loadFile(e.dataTransfer.files[0]); };
+
+  const surface = $('surface');
+  surface.addEventListener('pointerdown', startDrag);
+  surface.addEventListener('pointermove', moveDrag);
+  surface.addEventListener('pointerup', endDrag);
+  surface.addEventListener('pointercancel', endDrag);
+  for (const id of ['left', 'top', 'right', 'bottom']) $(id).oninput = regionFromFields;
+  for (const id of ['start-block', 'end-block']) $(id).oninput = showRegion;
+  $('copy').onclick = copyCommand;
+  $('use').onclick = () => setCommands($('built').value);
+  $('add').onclick = () => setCommands(`${$('commands').value.replace(/\s*$/, '')}\n${$('built').value}`.trim());
+  $('whole').onclick = () => { state.region = null; showRegion(); };
+
+  $('commands').oninput = () => { stop(); planRun(); };
+  $('held').oninput = () => { stop(); planRun(); };
+  $('play').onclick = playOrPause;
+  $('first').onclick = () => { stop(); showFirstFrame(); };
+  $('prev').onclick = () => { stop(); step(-1); };
+  $('next').onclick = () => { stop(); step(1); };
+  $('scrub').oninput = () => { stop(); showFrame(Number($('scrub').value) - 1); };
+  document.addEventListener('keydown', (e) => {
+    if (isTyping(e.target) || e.altKey || e.ctrlKey || e.metaKey) return;
+    if (e.key === 'ArrowRight') { stop(); step(1); } else if (e.key === 'ArrowLeft') { stop(); step(-1); } else if (e.key === 'Home') {
+      stop();
+      showFirstFrame();
+    } else if (e.key === ' ') { playOrPause(); } else return;
+    e.preventDefault();
+  });
+  $('export-frame').onclick = exportFrame;
+  $('export-frames').onclick = exportFrames;
+  $('export-sheet').onclick = exportSheet;
+  window.addEventListener('resize', fitCanvas);
+}
+
+// A trap inside the module started it afresh: the test card in the default window.
+whenRestarted((error) => {
+  stop();
+  state.pictureName = 'test card';
+  openDefaultWindow();
+  showProblem(`The library's module stopped (${error.message}); it was started again on the test card.`);
+});
+
+instantiate();
+wire();
+openDefaultWindow();

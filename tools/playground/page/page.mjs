@@ -1,0 +1,30 @@
+// What every part of the page shares: its elements, its state and its one line for problems.
+export const $ = (id) => document.getElementById(id);
+
+export const maxFrames = 10000;  // a longer run shows its first frames only
+
+export const state = {
+  pictureName: 'test card',
+  width: 0,          // the window, once opened
+  height: 0,
+  scale: 1,          // canvas pixels per window pixel
+  region: null,      // {left, top, right, bottom}, inclusive, or null for none drawn
+  commands: [],      // per line, as the module's plan reports it: {text, taken, frames, ...}
+  runFrames: 0,      // the frames of the whole run
+  totalFrames: 0,    // the frames the playground shows: the run's, up to maxFrames
+  frame: -1,         // index of the frame shown, -1 for the picture alone
+  shownCommand: -1,  // the command whose Message the library last took
+  playing: false,
+};
+
+export function showProblem(text) { $('problem').textContent = text; }
+
+// A line of the module's as a sentence.
+export const sentence = (text) => `${text.charAt(0).toUpperCase()}${text.slice(1)}.`;
+
+export function note(className, text, block = false) {
+  const element = document.createElement(block ? 'div' : 'span');
+  element.className = className;
+  element.textContent = text;
+  return element;
+}

@@ -1,0 +1,163 @@
+// The player: the run the module plans from the commands, each frame drawn as a host
+// draws it (Message, Timer, paint, Draw), stepping and playback. It reads no command
+// text itself: what a text does and where a frame stands come from the module.
+import { guarded, outputJson, putText, wasm } from './glue.mjs';
+import { $, maxFrames, note, state } from './page.mjs';
+
+function commandLines() {
+  return $('commands').value.split('\n').map((line) => line.replace(/\r$/, '')).filter((line) => line.trim() !== '');
+}
+
+function heldFrames() {
+  const held = Number($('held').value);
+  return Number.isInteger(held) && held >= 0 && held <= 1000 ? held : 2;
+}
+
+// The module plans the run: per taken command, its walk of block sizes and the held frames.
+export function planRun() {
+  putText(commandLines().join('\n'));
+  const plan = outputJson(wasm.playgroundPlan(heldFrames()));
+  state.commands = plan.commands;
+  state.runFrames = plan.frames;
+  state.totalFrames = Math.min(plan.frames, maxFrames);
+  const list = $('report');
+  list.replaceChildren();
+  for (const command of plan.commands) {
+    const item = document.createElement('li');
+    const code = document.createElement('code');
+    code.textContent = command.text;
+    item.append(code);
+    if (!command.taken) {
+      item.append(note('refused', ` — Message does not take it: ${command.refusal}. It is left out.`));
+    } else {
+      item.className = 'taken';
+      item.append(note('muted', ` — blocks ${command.start}${command.end !== command.start ? ` to ${command.end}` : ''}, ${command.frames} frames`));
+      for (const warning of command.warnings) item.append(note('warning', `⚠ ${warning}`, true));
+    }
+    list.append(item);
+  }
+  if (state.runFrames > maxFrames) {
+    list.append(note('warning', `The run has ${state.runFrames} frames; the playground shows the first ${maxFrames}.`, true));
+  }
+  $('scrub').max = Math.max(1, state.totalFrames);
+  state.shownCommand = -1;
+  showFrame(state.totalFrames > 0 ? 0 : -1);
+}
+
+// Where frame index stands in the run, from the module: {command, ticks, held, block}; null if none.
+function frameAt(index) {
+  if (index < 0 || index >= state.totalFrames) return null;
+  const place = outputJson(wasm.playgroundFramePlace(index));
+  return place.command < 0 ? null : place;
+}
+
+// Draws frame index as a host does. The next frame of the same command follows the
+// host's rhythm (Timer, then paint and Draw); any other frame sends the command's
+// Message again and ticks to its place first.
+export function renderFrame(index) {
+  const frame = frameAt(index);
+  if (frame === null) {
+    wasm.playgroundPaint();
+    return null;
+  }
+  const previous = state.frame >= 0 ? frameAt(state.frame) : null;
+  const follows = previous !== null && index === state.frame + 1 && previous.command === frame.command &&
+    state.shownCommand === frame.command;
+  if (follows) {
+    wasm.Timer();
+  } else {
+    const pointer = putText(state.commands[frame.command].text);
+    wasm.Message(pointer);
+    for (let t = 0; t < frame.ticks; t++) wasm.Timer();
+    state.shownCommand = frame.command;
+  }
+  wasm.playgroundPaint();
+  wasm.Draw();
+  state.frame = index;
+  return frame;
+}
+
+export function showFrame(index) {
+  guarded(() => {
+    const frame = renderFrame(index);
+    if (frame === null) state.frame = -1;
+    const canvas = $('frame');
+    const pixels = wasm.playgroundFrameRgba();
+    const image = new ImageData(new Uint8ClampedArray(wasm.memory.buffer, pixels, state.width * state.height * 4),
+      state.width, state.height);
+    canvas.getContext('2d').putImageData(image, 0, 0);
+    $('scrub').value = index + 1;
+    showCommandRegion();
+    $('status').textContent = frame === null ? 'no frames: the picture as painted' : statusOf(index, frame);
+  });
+}
+
+// The part of the shown command's region that frames change, outlined.
+export function showCommandRegion() {
+  const outline = $('command-region');
+  const frame = state.frame >= 0 ? frameAt(state.frame) : null;
+  const report = frame && state.commands[frame.command];
+  outline.style.display = report && report.visibleWidth > 0 ? 'block' : 'none';
+  if (outline.style.display === 'none') return;
+  const scale = state.scale;
+  Object.assign(outline.style, {
+    left: `${report.visibleLeft * scale}px`, top: `${report.visibleTop * scale}px`,
+    width: `${report.visibleWidth * scale}px`, height: `${report.visibleHeight * scale}px`,
+  });
+}
+
+// Commands are counted among those the run takes.
+function statusOf(index, frame) {
+  const taken = state.commands.filter((command) => command.taken);
+  const ordinal = taken.indexOf(state.commands[frame.command]) + 1;
+  return `frame ${index + 1}/${state.totalFrames} · command ${ordinal}/${taken.length}` +
+    ` · ${frame.block}${frame.held ? ' · held' : ''}`;
+}
+
+export function step(delta) {
+  if (state.totalFrames === 0) return;
+  const next = Math.min(state.totalFrames - 1, Math.max(0, state.frame + delta));
+  if (next !== state.frame) showFrame(next);
+}
+
+export function showFirstFrame() {
+  if (state.totalFrames) showFrame(0);
+}
+
+// ---- Playback ----------------------------------------------------------------------
+
+let lastTick = 0;
+
+function tickRate() {
+  const rate = Number($('rate').value);
+  return rate >= 1 && rate <= 60 ? rate : 10;
+}
+
+export function play() {
+  if (state.totalFrames === 0) return;
+  if (state.frame >= state.totalFrames - 1) showFrame(0);
+  state.playing = true;
+  $('play').textContent = 'Pause';
+  lastTick = performance.now();
+  requestAnimationFrame(animate);
+}
+
+export function stop() {
+  state.playing = false;
+  $('play').textContent = 'Play';
+}
+
+export const playOrPause = () => (state.playing ? stop() : play());
+
+function animate(now) {
+  if (!state.playing) return;
+  if (now - lastTick >= 1000 / tickRate() - 1) {
+    lastTick = now;
+    if (state.frame >= state.totalFrames - 1) {
+      if ($('loop').checked) showFrame(0); else { stop(); return; }
+    } else {
+      step(1);
+    }
+  }
+  requestAnimationFrame(animate);
+}

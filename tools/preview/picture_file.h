@@ -1,0 +1,22 @@
+// The picture the preview shows: a file named on the command line, or the test card.
+#ifndef PIXELATE_PREVIEW_PICTURE_FILE_H
+#define PIXELATE_PREVIEW_PICTURE_FILE_H
+
+#include <string>
+
+#include "picture.h"
+
+namespace preview {
+
+using pixelate::tools::fitPicture;
+using pixelate::tools::makeTestCard;
+using pixelate::tools::maxPictureSide;
+using pixelate::tools::Picture;
+
+// A PNG, JPEG, BMP, TGA or GIF (its first frame); transparent parts over white.
+// Throws RunFailure naming the file and what is wrong with it.
+Picture loadPicture(const std::string &path);
+
+}  // namespace preview
+
+#endif
