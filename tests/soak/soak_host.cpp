@@ -197,7 +197,7 @@ struct Expected {
     int64_t step = 0;
     bool animating = false;
 
-    int32_t blockSize() const { return pixelate::tools::blockSizeAtStep(command, step); }
+    int32_t blockSize() const { return pixelate::tools::blockSizeAfterTicks(command, step); }
 };
 
 // Initialize puts the whole window and block size 1 in place, as draw/1 sets them.
@@ -319,7 +319,7 @@ private:
                         (frame_.copy() == picture_ ? "" : " and changed the picture"));
         }
         const pixelate::tools::CommandReport &c = expected_.command;
-        const int32_t block = pixelate::tools::drawnBlockSize(expected_.blockSize());
+        const int32_t block = pixelate::drawnBlockSize(expected_.blockSize());
         Surface source = testhost::createSurface(frame_.width, frame_.height);
         Surface work = testhost::createSurface(frame_.width, frame_.height);
         if (source.dc == nullptr || work.dc == nullptr) return fail("cannot make the reference surfaces");
