@@ -71,7 +71,7 @@ std::string defaultOf(int32_t value) { return "(default " + std::to_string(value
 
 // One option: its names, the value it takes ("" for a switch), the heading of the
 // part of --help it opens (or null), its lines in --help, and what it does.
-struct OptionSpec {
+struct OptionRow {
     const char *name;
     const char *shortName;  // "" if none
     const char *value;
@@ -80,7 +80,7 @@ struct OptionSpec {
     void (*read)(Options &options, const std::string &value);
 };
 
-const OptionSpec optionTable[] = {
+const OptionRow optionTable[] = {
     {"--picture", "", "FILE", "Input:",
      [] {
          const std::string side = std::to_string(maxPictureSide);
@@ -159,9 +159,9 @@ const OptionSpec optionTable[] = {
      [](Options &o, const std::string &) { o.version = true; }},
 };
 
-const OptionSpec *findOption(const std::string &name) {
-    for (const OptionSpec &spec : optionTable)
-        if (name == spec.name || (spec.shortName[0] != '\0' && name == spec.shortName)) return &spec;
+const OptionRow *findOption(const std::string &name) {
+    for (const OptionRow &option : optionTable)
+        if (name == option.name || (option.shortName[0] != '\0' && name == option.shortName)) return &option;
     return nullptr;
 }
 
@@ -169,12 +169,12 @@ const OptionSpec *findOption(const std::string &name) {
 std::string optionsHelp() {
     constexpr size_t column = 22;
     std::string text;
-    for (const OptionSpec &spec : optionTable) {
-        if (spec.section != nullptr) text += std::string(spec.section) + "\n";
-        std::string names = spec.shortName[0] != '\0' ? std::string(spec.shortName) + ", " + spec.name : spec.name;
-        if (spec.value[0] != '\0') names += std::string(" ") + spec.value;
+    for (const OptionRow &option : optionTable) {
+        if (option.section != nullptr) text += std::string(option.section) + "\n";
+        std::string names = option.shortName[0] != '\0' ? std::string(option.shortName) + ", " + option.name : option.name;
+        if (option.value[0] != '\0') names += std::string(" ") + option.value;
         text += "  " + names + std::string(names.size() < column ? column - names.size() : 1, ' ');
-        const std::string help = spec.help();
+        const std::string help = option.help();
         for (size_t from = 0; from <= help.size();) {
             const size_t end = std::min(help.find('\n', from), help.size());
             if (from > 0) text += std::string(column + 2, ' ');
@@ -205,9 +205,9 @@ Options parseOptions(const std::vector<std::string> &arguments) {
         // "--name value" or "--name=value" for an option that takes a value; a switch takes none.
         const size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        const OptionSpec *spec = findOption(name);
-        if (spec == nullptr) throw UsageError("unknown option '" + name + "'");
-        const bool takesValue = spec->value[0] != '\0';
+        const OptionRow *option = findOption(name);
+        if (option == nullptr) throw UsageError("unknown option '" + name + "'");
+        const bool takesValue = option->value[0] != '\0';
         if (!takesValue && equals != std::string::npos) throw UsageError(name + " takes no value");
         std::string value;
         if (equals != std::string::npos) {
@@ -216,7 +216,7 @@ Options parseOptions(const std::vector<std::string> &arguments) {
             if (i + 1 == arguments.size()) throw UsageError(name + " needs a value");
             value = arguments[++i];
         }
-        spec->read(options, value);
+        option->read(options, value);
         if (options.help || options.version) return options;
     }
     if (options.commands.empty()) throw UsageError("no command given, such as 'draw/16,1'");
