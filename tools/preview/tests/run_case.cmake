@@ -53,6 +53,14 @@ foreach(run IN LISTS runs)
     execute_process(COMMAND ${EMULATOR} "${PROGRAM}" ${arguments}
         WORKING_DIRECTORY "${FOLDER}"
         RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    # Under Wine on a loaded machine a program has been seen to end at once with status
+    # 1 and no output at all, before it ran; the preview never fails silently, so such
+    # a run is started once more.
+    if(EMULATOR AND NOT status EQUAL 0 AND out STREQUAL "" AND err STREQUAL "")
+        execute_process(COMMAND ${EMULATOR} "${PROGRAM}" ${arguments}
+            WORKING_DIRECTORY "${FOLDER}"
+            RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    endif()
     string(REPLACE "\r" "" out "${out}")
     string(REPLACE "\r" "" err "${err}")
     set(shown "arguments ${arguments}\nexit status ${status}\nstdout: ${out}\nstderr: ${err}")
