@@ -1,8 +1,9 @@
 // Exports: the shown frame as the PNG file pixelate-preview writes, every frame in a
-// ZIP archive, and the contact sheet, which the module makes as the preview does.
-import { guarded, moduleProblem, outputBytes, wasm } from './glue.mjs';
-import { maxFrames, showProblem, state } from './page.mjs';
-import { renderFrame, showFrame, stop } from './player.mjs';
+// ZIP archive written as the frames come, and the contact sheet, which the module
+// makes as the preview does.
+import { guarded, moduleBytes, moduleProblem, outputBytes, wasm } from './glue.mjs';
+import { $, frameName, maxFrames, showProblem, state } from './page.mjs';
+import { heldFrames, renderFrame, showFrame, stop } from './player.mjs';
 
 function download(bytes, name, type) {
   const url = URL.createObjectURL(new Blob([bytes], { type }));
@@ -15,8 +16,6 @@ function download(bytes, name, type) {
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
-const frameName = (index) => `frame-${String(index + 1).padStart(4, '0')}.png`;
-
 function framePng(index) {
   showFrame(index);
   return outputBytes(wasm.playgroundFramePng());
@@ -27,61 +26,110 @@ export function exportFrame() {
   guarded(() => download(framePng(state.frame), frameName(state.frame), 'image/png'));
 }
 
-export function exportFrames() {
-  stop();
-  const shown = state.frame;
-  guarded(() => {
-    const files = [];
-    for (let i = 0; i < state.totalFrames; i++) files.push({ name: frameName(i), bytes: framePng(i) });
-    download(zipStored(files), 'frames.zip', 'application/zip');
-  });
-  if (shown >= 0) showFrame(shown);
+// ---- All frames: a worker draws and encodes, the page writes the ZIP as it comes ----
+
+let exporting = null;  // the running export: {worker, sink}
+let workerUrl = null;
+
+// Where the archive goes: a file the user picks, written part by part where the
+// browser offers that; else Blobs (held by the browser, not the page) joined into one
+// download at the end. null when the user dismissed the picker.
+async function openSink(name) {
+  if (typeof window.showSaveFilePicker === 'function') {
+    try {
+      const file = await window.showSaveFilePicker({ suggestedName: name,
+        types: [{ description: 'ZIP archive', accept: { 'application/zip': ['.zip'] } }] });
+      const writable = await file.createWritable();
+      return { write: (part) => writable.write(part), close: () => writable.close(), abort: () => writable.abort(), name: file.name };
+    } catch (error) {
+      if (error.name === 'AbortError') return null;
+    }
+  }
+  let parts = [];
+  return {
+    write: (part) => { parts.push(part); },
+    close: () => { download(new Blob(parts), name, 'application/zip'); parts = []; },
+    abort: () => { parts = []; },
+    name,
+  };
 }
 
-// A ZIP archive with the files stored, not compressed: PNG is compressed already.
-export function zipStored(files) {
-  const table = new Uint32Array(256).map((_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c;
-  });
-  const crc32 = (bytes) => {
-    let c = 0xffffffff;
-    for (const b of bytes) c = table[(c ^ b) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
+function showExport(text, running) {
+  $('export-progress').hidden = false;
+  $('export-count').textContent = text;
+  $('export-bar').hidden = !running;
+  $('export-cancel').hidden = !running;
+  $('export-frames').disabled = running;
+}
+
+const megabytes = (bytes) => `${(bytes / 2 ** 20).toFixed(bytes < 10 * 2 ** 20 ? 1 : 0)} MB`;
+
+// Every frame in a ZIP archive, the frames drawn and encoded by a worker running the
+// module, so the page stays responsive; progress shows, Cancel stops and discards.
+export async function exportFrames() {
+  if (exporting !== null || state.totalFrames === 0) return;
+  stop();
+  const frames = state.totalFrames;
+  const job = {
+    kind: 'start', module: moduleBytes(), picture: state.pictureFile, width: state.width, height: state.height,
+    commands: state.commands.map((command) => command.text).join('\n'), held: heldFrames(), frames, ahead: 4,
   };
-  const parts = [];
-  const central = [];
-  let offset = 0;
-  for (const file of files) {
-    const name = new TextEncoder().encode(file.name);
-    const crc = crc32(file.bytes);
-    const header = (signature, extra) => {
-      const h = new DataView(new ArrayBuffer(extra ? 46 : 30));
-      h.setUint32(0, signature, true);
-      let at = 4;
-      if (extra) { h.setUint16(at, 20, true); at += 2; }
-      h.setUint16(at, 20, true);  // version needed; flags 0, method 0 (stored), time 0
-      h.setUint16(at + 8, 0x21, true);  // 1980-01-01
-      h.setUint32(at + 10, crc, true);
-      h.setUint32(at + 14, file.bytes.length, true);
-      h.setUint32(at + 18, file.bytes.length, true);
-      h.setUint16(at + 22, name.length, true);
-      if (extra) h.setUint32(42, offset, true);
-      return new Uint8Array(h.buffer);
-    };
-    parts.push(header(0x04034b50, false), name, file.bytes);
-    central.push(header(0x02014b50, true), name);
-    offset += 30 + name.length + file.bytes.length;
+  exporting = { worker: null, sink: null };
+  showExport('choosing where to save…', true);
+  const sink = await openSink('frames.zip');
+  if (sink === null) {
+    exporting = null;
+    $('export-progress').hidden = true;
+    $('export-frames').disabled = false;
+    return;
   }
-  const size = central.reduce((n, part) => n + part.length, 0);
-  const end = new DataView(new ArrayBuffer(22));
-  end.setUint32(0, 0x06054b50, true);
-  end.setUint16(8, files.length, true);
-  end.setUint16(10, files.length, true);
-  end.setUint32(12, size, true);
-  end.setUint32(16, offset, true);
-  return new Blob([...parts, ...central, new Uint8Array(end.buffer)]);
+  workerUrl ??= URL.createObjectURL(new Blob([$('worker-script').textContent], { type: 'text/javascript' }));
+  const worker = new Worker(workerUrl);
+  exporting = { worker, sink };
+  let written = 0;
+  let writing = Promise.resolve();
+  const bar = $('export-bar');
+  bar.max = frames;
+  bar.value = 0;
+  showExport(`frame 0 of ${frames}`, true);
+  const fail = (problem) => {
+    if (exporting?.worker !== worker) return;
+    worker.terminate();
+    exporting = null;
+    sink.abort();
+    showExport('', false);
+    showProblem(`The frames were not exported: ${problem}.`);
+  };
+  worker.onerror = (event) => { event.preventDefault(); fail(event.message); };
+  worker.onmessage = ({ data }) => {
+    if (data.kind === 'failed') { fail(data.problem); return; }
+    writing = writing.then(async () => {
+      if (exporting?.worker !== worker) return;
+      await sink.write(data.part);
+      written += data.part.size;
+      if (exporting?.worker !== worker) return;
+      if (!data.last) {
+        worker.postMessage({ kind: 'written' });
+        bar.value = data.frames;
+        showExport(`frame ${data.frames} of ${frames} · ${megabytes(written)}`, true);
+        return;
+      }
+      worker.terminate();
+      await sink.close();
+      exporting = null;
+      showExport(`${sink.name}: ${frames} ${frames === 1 ? 'frame' : 'frames'}, ${megabytes(written)}`, false);
+    }).catch((error) => fail(error.message));
+  };
+  worker.postMessage(job);
+}
+
+// Stops the running export: the worker ends and what was written is discarded.
+export function cancelExport() {
+  if (exporting === null || exporting.worker === null) return;
+  exporting.worker.terminate();
+  exporting.sink.abort();
+  exporting = null;
+  showExport('cancelled: nothing was saved', false);
 }
 
 // Every frame in a grid: the module lays out and writes the sheet pixelate-preview

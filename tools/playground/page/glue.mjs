@@ -6,9 +6,11 @@ export let wasm = null;  // the instance's exports
 
 let onRestart = () => {};
 
+// The module's bytes, carried in the page.
+export const moduleBytes = () => Uint8Array.from(atob($('module').textContent.trim()), (c) => c.charCodeAt(0));
+
 // The module imports a few WASI calls for stdio it never uses: each answers ENOSYS.
-export function instantiate() {
-  const bytes = Uint8Array.from(atob($('module').textContent.trim()), (c) => c.charCodeAt(0));
+export function instantiate(bytes = moduleBytes()) {
   const module = new WebAssembly.Module(bytes);
   const imports = {};
   for (const i of WebAssembly.Module.imports(module)) (imports[i.module] ??= {})[i.name] = () => 52;

@@ -3,7 +3,7 @@
 // Draw, and shows the frame surface. This part opens windows and pictures and wires
 // the page's controls to the player, the region editor and the exports.
 import { guarded, instantiate, moduleProblem, putInput, wasm, whenRestarted } from './glue.mjs';
-import { exportFrame, exportFrames, exportSheet } from './exports.mjs';
+import { cancelExport, exportFrame, exportFrames, exportSheet } from './exports.mjs';
 import { $, sentence, showProblem, state } from './page.mjs';
 import { planRun, playOrPause, showFirstFrame, showFrame, step, stop } from './player.mjs';
 import { copyCommand, endDrag, fitCanvas, moveDrag, regionFromFields, showRegion, startDrag } from './region.mjs';
@@ -55,6 +55,7 @@ async function loadFile(file) {
     showProblem('');
     stop();
     state.pictureName = file.name;
+    state.pictureFile = bytes;
     openWindow(wasm.playgroundPictureWidth(), wasm.playgroundPictureHeight());
   });
 }
@@ -96,6 +97,7 @@ function wire() {
     showProblem('');
     wasm.playgroundUseTestCard();
     state.pictureName = 'test card';
+    state.pictureFile = null;
     guarded(() => openWindow(state.width, state.height));
   };
   $('window-apply').onclick = applyWindowSize;
@@ -140,6 +142,7 @@ function wire() {
   });
   $('export-frame').onclick = exportFrame;
   $('export-frames').onclick = exportFrames;
+  $('export-cancel').onclick = cancelExport;
   $('export-sheet').onclick = exportSheet;
   window.addEventListener('resize', fitCanvas);
 }
@@ -148,6 +151,7 @@ function wire() {
 whenRestarted((error) => {
   stop();
   state.pictureName = 'test card';
+  state.pictureFile = null;
   openDefaultWindow();
   showProblem(`The library's module stopped (${error.message}); it was started again on the test card.`);
 });

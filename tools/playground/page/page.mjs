@@ -5,6 +5,7 @@ export const maxFrames = 10000;  // a longer run shows its first frames only
 
 export const state = {
   pictureName: 'test card',
+  pictureFile: null,  // the picture's file bytes, null for the test card
   width: 0,          // the window, once opened
   height: 0,
   scale: 1,          // canvas pixels per window pixel
@@ -16,6 +17,9 @@ export const state = {
   shownCommand: -1,  // the command whose Message the library last took
   playing: false,
 };
+
+// An exported frame's file name, numbered from 1 as pixelate-preview's --frames.
+export const frameName = (index) => `frame-${String(index + 1).padStart(4, '0')}.png`;
 
 export function showProblem(text) { $('problem').textContent = text; }
 

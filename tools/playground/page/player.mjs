@@ -8,7 +8,7 @@ function commandLines() {
   return $('commands').value.split('\n').map((line) => line.replace(/\r$/, '')).filter((line) => line.trim() !== '');
 }
 
-function heldFrames() {
+export function heldFrames() {
   const held = Number($('held').value);
   return Number.isInteger(held) && held >= 0 && held <= 1000 ? held : 2;
 }

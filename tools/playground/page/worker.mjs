@@ -1,0 +1,56 @@
+// The All frames export, off the page's thread: the worker runs a module of its own
+// on the page's picture, window and commands, draws each frame as the player does and
+// hands the page the ZIP archive in parts as it makes them, one per frame and one for
+// the central directory. The page answers each part once written; at most `ahead`
+// parts wait unanswered, so that a slow disk holds the drawing back, not memory.
+import { instantiate, moduleProblem, outputBytes, outputJson, putInput, putText, wasm } from './glue.mjs';
+import { frameName, state } from './page.mjs';
+import { renderFrame } from './player.mjs';
+import { crc32, zipWriter } from './zip.mjs';
+
+let unanswered = 0;
+let answered = () => {};
+
+async function send(message) {
+  while (unanswered >= message.ahead) await new Promise((resolve) => { answered = resolve; });
+  unanswered++;
+  postMessage(message);
+}
+
+// The page's set-up in this module: picture (file bytes, or null for the test card),
+// window, Initialize and the plan of the run.
+function setUp({ module, picture, width, height, commands, held }) {
+  instantiate(module);
+  if (picture === null) wasm.playgroundUseTestCard();
+  else if (putInput(picture) === null || !wasm.playgroundLoadPicture(picture.length)) throw new Error(moduleProblem());
+  if (!wasm.playgroundOpenWindow(width, height)) throw new Error(moduleProblem());
+  wasm.Initialize();
+  putText(commands);
+  const plan = outputJson(wasm.playgroundPlan(held));
+  state.commands = plan.commands;
+  return plan.frames;
+}
+
+async function run(job) {
+  const planned = setUp(job);
+  if (planned < job.frames) throw new Error(`the run has ${planned} frames here, not ${job.frames}`);
+  state.totalFrames = job.frames;
+  const zip = zipWriter();
+  for (let i = 0; i < job.frames; i++) {
+    renderFrame(i);
+    const png = outputBytes(wasm.playgroundFramePng());
+    const header = zip.add(frameName(i), png.length, crc32(png));
+    await send({ kind: 'part', frames: i + 1, part: new Blob([header, png]), ahead: job.ahead });
+  }
+  const directory = zip.finish();
+  await send({ kind: 'part', frames: job.frames, part: new Blob([directory]), ahead: job.ahead, last: true });
+}
+
+self.onmessage = ({ data }) => {
+  if (data.kind === 'written') {
+    unanswered--;
+    answered();
+  } else if (data.kind === 'start') {
+    run(data).catch((error) => postMessage({ kind: 'failed', problem: error.message }));
+  }
+};
