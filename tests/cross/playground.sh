@@ -22,4 +22,5 @@ fi
 export PLAYGROUND_HTML="$root/build/wasm/pixelate-playground.html"
 export PIXELATE_PREVIEW="$root/build/linux/bin/pixelate-preview"
 export PLAYGROUND_WORK="$root/build/cross-playground"
+node --test --test-reporter=tap "$playground/tests/zip.test.mjs"
 node --test --test-reporter=tap "$playground/tests/playground.test.mjs"
