@@ -1,12 +1,15 @@
 // The playground's speed, for docs/performance.md: Draw of a 1920 x 1080 frame in the
 // WebAssembly module (under Node, the engine of the browser) against the native Draw of
-// the same frame measured in the same run, and the page's playback rate in chromium.
+// the same frame measured in the same run, the page's playback rate in chromium, and
+// All frames of a 1080p run (bench-export.mjs).
 // Usage: node bench.mjs NATIVE_JSON MODULE PAGE; prints a Markdown section.
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
 
 import puppeteer from 'puppeteer-core';
+
+import { measureExport } from './bench-export.mjs';
 
 const [nativeJson, modulePath, page] = process.argv.slice(2);
 const blocks = [2, 4, 16, 64];
@@ -97,6 +100,8 @@ async function pageFrameMs() {
 const native = nativeMedians();
 const wasm = wasmMedians();
 const frameMs = await pageFrameMs();
+const exportFrames = Number(process.env.PIXELATE_BENCH_EXPORT_FRAMES ?? 1001);
+const exported = await measureExport(page, path.join(path.dirname(nativeJson), 'playground-export'), exportFrames);
 const fixed = (v, digits) => (Number.isFinite(v) ? v.toFixed(digits) : 'n/a');
 const rows = blocks.map((b) => `| draw/${b} | ${fixed(native[b], 2)} | ${fixed(wasm[b], 2)} | ${fixed(wasm[b] / native[b], 2)} | ${
   wasm[b] / native[b] <= 3 ? 'yes' : 'no'} |`);
@@ -116,4 +121,16 @@ ${rows.join('\n')}
 The page in headless chromium (software rendering, no GPU) shows a frame of \`draw/64,1\` at
 1920 × 1080 (Message and Timer, the repaint, \`Draw\`, the copy to RGBA and \`putImageData\`)
 in ${fixed(frameMs, 1)} ms: up to ${Math.floor(1000 / frameMs)} frames per second, against the 60 of playback at the
-highest tick rate.`);
+highest tick rate.
+
+*All frames* of ${exported.frames} frames of \`draw/${exported.frames - 2},1,0,0,959,1079\` on a detailed 1920 × 1080
+picture (\`tools/playground/bench-export.mjs\`; the left half pixelated, the right half the
+picture, about 2 MB of PNG a frame), saved as a download, with a key pressed every 250 ms:
+
+| frames | seconds | ZIP | renderer (page and worker) | browser process | key answered within | same, page idle |
+|---|---|---|---|---|---|---|
+| ${exported.frames} | ${exported.seconds} | ${(exported.zipBytes / 2 ** 30).toFixed(2)} GiB | ${exported.rendererMiB} MiB | ${
+  exported.browserMiB} MiB | ${exported.keyMaxMs} ms (median ${exported.keyMedianMs}) | ${exported.idleKeyMaxMs} ms |
+
+The memory is the largest resident size sampled every 250 ms from \`/proc\`; the key's
+time is from its event's time stamp to its handler, the largest of ${exported.keys}.`);

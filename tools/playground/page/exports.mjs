@@ -40,7 +40,7 @@ async function openSink(name) {
       const file = await window.showSaveFilePicker({ suggestedName: name,
         types: [{ description: 'ZIP archive', accept: { 'application/zip': ['.zip'] } }] });
       const writable = await file.createWritable();
-      return { write: (part) => writable.write(part), close: () => writable.close(), abort: () => writable.abort(), name: file.name };
+      return { write: (part) => writable.write(part), close: () => writable.close(), abort: () => writable.abort().catch(() => {}), name: file.name };
     } catch (error) {
       if (error.name === 'AbortError') return null;
     }
@@ -62,7 +62,7 @@ function showExport(text, running) {
   $('export-frames').disabled = running;
 }
 
-const megabytes = (bytes) => `${(bytes / 2 ** 20).toFixed(bytes < 10 * 2 ** 20 ? 1 : 0)} MB`;
+const megabytes = (bytes) => `${(bytes / 1e6).toFixed(bytes < 1e7 ? 1 : 0)} MB`;
 
 // Every frame in a ZIP archive, the frames drawn and encoded by a worker running the
 // module, so the page stays responsive; progress shows, Cancel stops and discards.
@@ -74,13 +74,17 @@ export async function exportFrames() {
     kind: 'start', module: moduleBytes(), picture: state.pictureFile, width: state.width, height: state.height,
     commands: state.commands.map((command) => command.text).join('\n'), held: heldFrames(), frames, ahead: 4,
   };
-  exporting = { worker: null, sink: null };
+  const choosing = { worker: null, sink: null };
+  exporting = choosing;
   showExport('choosing where to save…', true);
   const sink = await openSink('frames.zip');
-  if (sink === null) {
-    exporting = null;
-    $('export-progress').hidden = true;
-    $('export-frames').disabled = false;
+  if (exporting !== choosing || sink === null) {  // cancelled meanwhile, or no file chosen
+    sink?.abort();
+    if (exporting === choosing) {
+      exporting = null;
+      $('export-progress').hidden = true;
+      $('export-frames').disabled = false;
+    }
     return;
   }
   workerUrl ??= URL.createObjectURL(new Blob([$('worker-script').textContent], { type: 'text/javascript' }));
@@ -98,6 +102,7 @@ export async function exportFrames() {
     exporting = null;
     sink.abort();
     showExport('', false);
+    $('export-progress').hidden = true;
     showProblem(`The frames were not exported: ${problem}.`);
   };
   worker.onerror = (event) => { event.preventDefault(); fail(event.message); };
@@ -125,9 +130,9 @@ export async function exportFrames() {
 
 // Stops the running export: the worker ends and what was written is discarded.
 export function cancelExport() {
-  if (exporting === null || exporting.worker === null) return;
-  exporting.worker.terminate();
-  exporting.sink.abort();
+  if (exporting === null) return;
+  exporting.worker?.terminate();
+  exporting.sink?.abort();
   exporting = null;
   showExport('cancelled: nothing was saved', false);
 }

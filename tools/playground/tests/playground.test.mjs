@@ -530,7 +530,7 @@ test('All frames with the picker dismissed does nothing; a failed write says so 
   await page.waitForFunction(() => document.getElementById('problem').textContent !== '');
   const failed = await exportState(page);
   assert.equal(failed.problem, 'The frames were not exported: the disk is full.');
-  assert.deepEqual([failed.cancelShown, failed.buttonEnabled], [false, true]);
+  assert.deepEqual([failed.progressShown, failed.buttonEnabled], [false, true]);
   const file = await picked(page);
   assert.deepEqual([file.parts, file.aborted, file.closed], [2, true, false]);
   assert.deepEqual(page.errors, []);
