@@ -124,7 +124,11 @@ export async function measureExport(page, work, frames) {
     const start = performance.now();
     const pageStart = await tab.evaluate(() => performance.now());
     tab.click('#export-frames').catch(() => {});
-    while (!existsSync(zip)) await new Promise((resolve) => setTimeout(resolve, 100));
+    for (let n = 1; !existsSync(zip); n++) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      const problem = n % 10 === 0 ? await tab.$eval('#problem', (e) => e.textContent) : '';
+      if (problem !== '') throw new Error(problem);
+    }
     const seconds = (performance.now() - start) / 1000;
     done = true;
     await presser;

@@ -3,7 +3,7 @@
 // hands the page the ZIP archive in parts as it makes them, one per frame and one for
 // the central directory. The page answers each part once written; at most `ahead`
 // parts wait unanswered, so that a slow disk holds the drawing back, not memory.
-import { instantiate, moduleProblem, outputBytes, outputJson, putInput, putText, wasm } from './glue.mjs';
+import { instantiate, moduleProblem, outputJson, putInput, putText, wasm } from './glue.mjs';
 import { frameName, state } from './page.mjs';
 import { renderFrame } from './player.mjs';
 import { crc32, zipWriter } from './zip.mjs';
@@ -38,7 +38,10 @@ async function run(job) {
   const zip = zipWriter();
   for (let i = 0; i < job.frames; i++) {
     renderFrame(i);
-    const png = outputBytes(wasm.playgroundFramePng());
+    // The PNG as it lies in the module's memory (read after the call, which may grow it):
+    // the Blob takes its own copy.
+    const pointer = wasm.playgroundFramePng();
+    const png = new Uint8Array(wasm.memory.buffer, pointer, wasm.playgroundOutputSize());
     const header = zip.add(frameName(i), png.length, crc32(png));
     await send({ kind: 'part', frames: i + 1, part: new Blob([header, png]), ahead: job.ahead });
   }

@@ -536,3 +536,23 @@ test('All frames with the picker dismissed does nothing; a failed write says so 
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+test('All frames at 1920×1080, the first export of a fresh page, gives the preview\'s frames', async () => {
+  const page = await openPage();
+  await replaceText(page, '#window-width', '1920');
+  await replaceText(page, '#window-height', '1080');
+  await page.click('#window-apply');
+  await replaceText(page, '#commands', 'draw/2,1,100,100,1499,899');
+  await page.$eval('#held', (e) => { e.value = '0'; e.dispatchEvent(new Event('input')); });
+  await pickerFile(page);
+  await page.click('#export-frames');
+  await page.waitForFunction(() => window.pickedFile.closed || document.getElementById('problem').textContent !== '',
+    { timeout: 120000 });
+  assert.equal(await page.$eval('#problem', (e) => e.textContent), '');
+  const files = unzipStored((await picked(page)).bytes);
+  previewFrames('streamed-1080p', ['--size', '1920x1080', '--hold', '0', 'draw/2,1,100,100,1499,899']);
+  const folder = path.join(work, 'streamed-1080p', 'frames');
+  assert.deepEqual([...files.keys()], readdirSync(folder).sort());
+  for (const [name, bytes] of files) assert.ok(bytes.equals(readFileSync(path.join(folder, name))), name);
+  await page.close();
+});
