@@ -8,11 +8,12 @@ import { frameName, state } from './page.mjs';
 import { renderFrame } from './player.mjs';
 import { crc32, zipWriter } from './zip.mjs';
 
+let ahead = 1;        // parts that may wait unanswered
 let unanswered = 0;
 let answered = () => {};
 
 async function send(message) {
-  while (unanswered >= message.ahead) await new Promise((resolve) => { answered = resolve; });
+  while (unanswered >= ahead) await new Promise((resolve) => { answered = resolve; });
   unanswered++;
   postMessage(message);
 }
@@ -35,6 +36,7 @@ async function run(job) {
   const planned = setUp(job);
   if (planned < job.frames) throw new Error(`the run has ${planned} frames here, not ${job.frames}`);
   state.totalFrames = job.frames;
+  ahead = job.ahead;
   const zip = zipWriter();
   for (let i = 0; i < job.frames; i++) {
     renderFrame(i);
@@ -43,10 +45,10 @@ async function run(job) {
     const pointer = wasm.playgroundFramePng();
     const png = new Uint8Array(wasm.memory.buffer, pointer, wasm.playgroundOutputSize());
     const header = zip.add(frameName(i), png.length, crc32(png));
-    await send({ kind: 'part', frames: i + 1, part: new Blob([header, png]), ahead: job.ahead });
+    await send({ kind: 'part', frames: i + 1, part: new Blob([header, png]) });
   }
   const directory = zip.finish();
-  await send({ kind: 'part', frames: job.frames, part: new Blob([directory]), ahead: job.ahead, last: true });
+  await send({ kind: 'part', frames: job.frames, part: new Blob([directory]), last: true });
 }
 
 self.onmessage = ({ data }) => {
@@ -54,6 +56,7 @@ self.onmessage = ({ data }) => {
     unanswered--;
     answered();
   } else if (data.kind === 'start') {
-    run(data).catch((error) => postMessage({ kind: 'failed', problem: error.message }));
+    run(data).catch((error) => postMessage({ kind: 'failed', problem: error instanceof WebAssembly.RuntimeError
+      ? `the library's module stopped (${error.message})` : error.message }));
   }
 };
