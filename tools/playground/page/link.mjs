@@ -32,7 +32,7 @@ export function readSetup(fragment) {
     try {
       fields.set(key, decodeURIComponent(pair.slice(at + 1)));
     } catch {
-      setup.notes.push(`the link's ${key} is not URL-encoded text: it was ignored`);
+      setup.notes.push(`the link's ${key} field is not URL-encoded text: it was ignored`);
     }
   }
   if (fields.size === 0 && setup.notes.length === 0) {

@@ -46,9 +46,10 @@ function setScale(scale, anchor = null) {
   state.scale = scale;
   $('frame').style.width = `${state.width * scale}px`;
   $('frame').style.height = `${state.height * scale}px`;
+  // Whole scroll offsets keep the window's pixels on whole screen pixels.
   const after = frameOrigin();
-  stage.scrollLeft += after.x + pointX * scale - at.x;
-  stage.scrollTop += after.y + pointY * scale - at.y;
+  stage.scrollLeft = Math.round(stage.scrollLeft + after.x + pointX * scale - at.x);
+  stage.scrollTop = Math.round(stage.scrollTop + after.y + pointY * scale - at.y);
   showRegion();
   showCommandRegion();
   showZoom();
@@ -81,12 +82,16 @@ function zoomByWheel(event) {
   if (Math.abs(wheelTravel) < wheelNotch) return;
   const inward = wheelTravel < 0;
   wheelTravel = 0;
-  const next = inward ? zoomLevels.find((level) => level > state.scale * 1.05)
-    : zoomLevels.findLast((level) => level < state.scale / 1.05);
+  // The fitted scale is one of the steps, in place of any fixed one close to it.
+  const fit = fitScale();
+  const levels = [...zoomLevels.filter((level) => Math.abs(level / fit - 1) > 0.05), fit].sort((a, b) => a - b);
+  const next = inward ? levels.find((level) => level > state.scale * 1.05)
+    : levels.findLast((level) => level < state.scale / 1.05);
   if (next === undefined) return;
   const stage = $('stage');
   const inner = stage.getBoundingClientRect();
-  zoomTo(next, { x: event.clientX - inner.left - stage.clientLeft, y: event.clientY - inner.top - stage.clientTop });
+  zoomTo(next === fit ? 'fit' : next,
+    { x: event.clientX - inner.left - stage.clientLeft, y: event.clientY - inner.top - stage.clientTop });
 }
 
 // The middle button drags the frame.
