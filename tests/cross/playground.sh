@@ -28,5 +28,5 @@ export PLAYGROUND_WORK="$root/build/cross-playground"
 tap="$root/build/cross-playground.tap"
 status=0
 node --test --test-reporter=tap "$playground/tests/playground.test.mjs" | tee "$tap" || status=$?
-sed -nE 's/^ *ok [0-9]+ - (.*) # SKIP (.*)$/skipped: \1: \2/p' "$tap"
+sed -nE 's/^ *ok [0-9]+ - (.*) # SKIP (.*)$/skipped: \1: \2/; T; s/\\#/#/g; p' "$tap"
 exit "$status"

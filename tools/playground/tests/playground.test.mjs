@@ -48,8 +48,9 @@ function launch({ name, ...options }) {
 }
 
 // test(name, fn) runs fn once in each browser, as "browser: name"; fn gets node:test's
-// context, whose skip(reason) says why a test cannot run in this browser. The suites are
-// made once the whole file has been read, so that each holds every test.
+// context: a test that cannot run in this browser (browserName) calls t.skip(reason) and
+// returns, so that it shows as skipped, never as passed. The suites are made once the
+// whole file has been read, so that each holds every test.
 const tests = [];
 function test(name, fn) {
   tests.push({ name, fn });
@@ -394,8 +395,12 @@ async function allowDownloads(page, name) {
   return downloads;
 }
 
+// The file once its download has ended: firefox makes it empty at the start and fills a
+// .part file beside it, chromium a .crdownload file.
 async function downloaded(file) {
-  for (let i = 0; i < 200 && !existsSync(file); i++) await new Promise((resolve) => setTimeout(resolve, 50));
+  const unfinished = () => !existsSync(file) ||
+    readdirSync(path.dirname(file)).some((name) => /\.(part|crdownload)$/.test(name));
+  for (let i = 0; i < 200 && unfinished(); i++) await new Promise((resolve) => setTimeout(resolve, 50));
   return readFileSync(file);
 }
 
