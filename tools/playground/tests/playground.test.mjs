@@ -100,11 +100,11 @@ before(async () => {
   writeFileSync(path.join(work, 'empty.png'), '');
 });
 
-async function openPage() {
+async function openPage(address = `file://${html}`) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(`file://${html}`);
+  await page.goto(address);
   await page.waitForFunction(() => document.getElementById('status').textContent !== '');
   page.errors = errors;
   return page;
@@ -650,9 +650,7 @@ test('Copy link carries the window size, the commands and the held frames; the p
   const fragment = link.slice(link.indexOf('#'));
 
   // A fresh page opened with the link shows the same run on the test card.
-  const opened = await openPage();
-  await opened.goto(link);
-  await opened.waitForFunction(() => document.getElementById('status').textContent !== '');
+  const opened = await openPage(link);
   const setUp = (p) => p.evaluate(() => ({
     window: `${document.getElementById('window-width').value}x${document.getElementById('window-height').value}`,
     commands: document.getElementById('commands').value,
@@ -702,9 +700,7 @@ test('a fragment that is not a set-up, or a part of one that cannot be used, is 
       'The link\'s hold "1001" is not a number of frames from 0 to 1000: it was ignored.', { ...defaults, commands: 'x'.repeat(100) }],
   ];
   for (const [fragment, problem, expected] of cases) {
-    const page = await openPage();
-    await page.goto(`file://${html}${fragment}`);
-    await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+    const page = await openPage(`file://${html}${fragment}`);
     assert.equal(await page.$eval('#problem', (e) => e.textContent), problem, fragment);
     assert.deepEqual(await page.evaluate(() => ({
       window: `${document.getElementById('frame').width}x${document.getElementById('frame').height}`,
