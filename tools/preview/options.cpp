@@ -264,7 +264,7 @@ std::string helpText() {
            "Files appear only when the run succeeds: each is written under a temporary name\n"
            "in its folder and renamed when complete. Two outputs on one path are refused.\n"
            "Exit status: 0 success, 1 failed run (nothing written) or, with --check, a\n"
-           "refused text, a file that cannot be read or, with --strict, a warning,\n"
+           "refused text, a file that cannot be read, or a warning under --strict,\n"
            "2 usage error,\n"
            "128 + N when stopped by signal N (SIGINT 130, SIGTERM 143, SIGHUP 129).\n"
            "\n"
