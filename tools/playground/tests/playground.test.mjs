@@ -333,7 +333,7 @@ test('the command box\'s warnings and refusals export as pixelate-preview --chec
   await page.keyboard.press('Enter');
   const text = 'draw/16,1\n\nredraw/4\ndraw/16,1,100,50,299\n   \n\tdraw/8px,1,0,0,99,49\ndraw/100,1\nhello';
   await page.$eval('#commands', (e, value) => { e.value = value; e.dispatchEvent(new Event('input')); }, text);
-  const downloads = await allowDownloads(page, 'check-downloads');
+  const downloads = await allowDownloads(page, `check-downloads-${browserName}`);
   await page.click('#export-check');
   const exported = (await downloaded(path.join(downloads, 'commands-check.txt'))).toString('utf8');
 
