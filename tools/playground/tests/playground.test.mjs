@@ -309,7 +309,8 @@ test('texts that do not do what they look like get the preview\'s warnings, refu
   const shown = await warnings(page);
 
   const expected = previewSays(taken);
-  assert.equal(expected.length, 5, 'the preview warns once about each taken text');
+  // Once about each taken text, twice about draw/700,1: left unchanged past block 480, one flat block from 321 to 480.
+  assert.equal(expected.length, 6, 'the preview\'s warnings');
   for (const text of taken) {
     const item = shown.find((s) => s.text === text);
     assert.equal(item.refused, null, text);
@@ -322,6 +323,30 @@ test('texts that do not do what they look like get the preview\'s warnings, refu
   }
   // The refused texts are left out of the run: walks of 1, 4, 3, 700 and 8 block sizes, 2 held frames each.
   assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 1\/726 /);
+  await page.close();
+});
+
+test('the command box\'s warnings and refusals export as pixelate-preview --check prints them', async () => {
+  const page = await openPage();
+  await replaceText(page, '#window-width', '64');
+  await replaceText(page, '#window-height', '48');
+  await page.keyboard.press('Enter');
+  const text = 'draw/16,1\n\nredraw/4\ndraw/16,1,100,50,299\n   \n\tdraw/8px,1,0,0,99,49\ndraw/100,1\nhello';
+  await page.$eval('#commands', (e, value) => { e.value = value; e.dispatchEvent(new Event('input')); }, text);
+  const downloads = await allowDownloads(page, `check-downloads-${browserName}`);
+  await page.click('#export-check');
+  const exported = (await downloaded(path.join(downloads, 'commands-check.txt'))).toString('utf8');
+
+  const folder = path.join(work, 'check');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(path.join(folder, 'commands'), text);
+  const run = spawnSync(preview, ['--check', '--size', '64x48', 'commands'], { cwd: folder, encoding: 'utf8' });
+  assert.equal(run.status, 1, 'two texts are refused');
+  assert.equal(exported, run.stdout);
+  assert.match(exported, /^commands:3:1: warning: the library skips 're' before "draw"$/m);
+  assert.match(exported, /^commands:6:8: warning: the library ignores 'px' after a number$/m);
+  assert.match(exported, /^commands:8:1: error: refused: it has no "draw"$/m);
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
 
