@@ -103,9 +103,12 @@ function openSetup() {
   if (setup.held !== null || setup.commands !== null) setCommands($('commands').value);
 }
 
-// A section folds and unfolds at its heading.
+// A section folds and unfolds at its heading, whose tooltip has the section's
+// explanations (a short screen shows them there only).
 function wireSections() {
   for (const heading of document.querySelectorAll('aside section h2')) {
+    const help = [...heading.parentElement.querySelectorAll(':scope > div.muted:not(.row)')];
+    if (help.length > 0) heading.title = help.map((e) => e.textContent.replace(/\s+/g, ' ').trim()).join('\n');
     heading.tabIndex = 0;
     heading.setAttribute('role', 'button');
     heading.setAttribute('aria-expanded', 'true');
