@@ -614,7 +614,7 @@ test('at 1366×768 the region fields, the warnings and the export buttons stay i
       (onTop === element || element.contains(onTop)));
   }), selectors);
   const controls = ['#left', '#bottom', '#start-block', '#built', '#use', '#commands', '#report .warning',
-    '#export-frame', '#export-frames', '#export-sheet', '#copy-link'];
+    '#export-frame', '#export-frames', '#export-sheet', '#export-check', '#copy-link'];
 
   const from = await pointAt(page, 200, 200);
   await page.mouse.move(from.x, from.y);
