@@ -333,7 +333,7 @@ test('the command box\'s warnings and refusals export as pixelate-preview --chec
   await page.keyboard.press('Enter');
   const text = 'draw/16,1\n\nredraw/4\ndraw/16,1,100,50,299\n   \n\tdraw/8px,1,0,0,99,49\ndraw/100,1\nhello';
   await page.$eval('#commands', (e, value) => { e.value = value; e.dispatchEvent(new Event('input')); }, text);
-  const downloads = await allowDownloads(page, `check-downloads-${browserName}`);
+  const downloads = await allowDownloads(page, 'check-downloads');
   await page.click('#export-check');
   const exported = (await downloaded(path.join(downloads, 'commands-check.txt'))).toString('utf8');
 
@@ -406,9 +406,12 @@ function unzipStored(archive) {
   return files;
 }
 
-// A folder of its own for what the page downloads.
+// A folder of its own for what the page downloads, emptied first and kept apart per browser:
+// a browser renames a download whose name is taken, so a shared folder would hand one
+// browser's file to the other's test.
 async function allowDownloads(page, name) {
-  const downloads = path.join(work, name);
+  const downloads = path.join(work, `${name}-${browserName}`);
+  rmSync(downloads, { recursive: true, force: true });
   mkdirSync(downloads, { recursive: true });
   if (browser.protocol === 'cdp') {
     const session = await page.createCDPSession();
