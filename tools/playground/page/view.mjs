@@ -1,6 +1,6 @@
 // The view of the frame: its zoom, fitted to the stage or a fixed number of screen
 // pixels per window pixel, and panning. The canvas is scaled by nearest neighbour, so
-// from 1:1 up every window pixel is a square of whole screen pixels.
+// at 1:1, 2:1, 3:1 and on every window pixel is a square of whole screen pixels.
 import { $, state } from './page.mjs';
 import { showCommandRegion } from './player.mjs';
 import { showRegion } from './region.mjs';
