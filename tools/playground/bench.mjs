@@ -1,9 +1,10 @@
 // The playground's speed, for docs/performance.md: Draw of a 1920 x 1080 frame in the
-// WebAssembly module (under Node, the engine of the browser) against the native Draw of
-// the same frame measured in the same run, the page's playback rate in chromium, and
-// All frames of a 1080p run (bench-export.mjs).
+// WebAssembly module (under Node, the engine of chromium) against the native Draw of
+// the same frame measured in the same run, and the page's playback rate in chromium and
+// in firefox-esr (each where it is installed), and All frames of a 1080p run in chromium
+// (bench-export.mjs).
 // Usage: node bench.mjs NATIVE_JSON MODULE PAGE; prints a Markdown section.
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
 
@@ -64,20 +65,30 @@ function wasmMedians() {
   return out;
 }
 
-// Median ms per frame the page shows while stepping through draw/64,1 at 1920 x 1080:
-// Message and Timer, the repaint, Draw, the RGBA copy and putImageData.
-async function pageFrameMs() {
-  const browser = await puppeteer.launch({
+const browsers = [
+  {
+    name: 'chromium',
     executablePath: '/usr/bin/chromium',
-    headless: true,
-    userDataDir: path.join(path.dirname(nativeJson), 'chromium-profile'),
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync'],
+  },
+  { name: 'firefox', browser: 'firefox', protocol: 'webDriverBiDi', executablePath: '/usr/bin/firefox-esr' },
+];
+
+// Median ms per frame the page shows while stepping through draw/64,1 at 1920 x 1080:
+// Message and Timer, the repaint, Draw, the RGBA copy and putImageData; and the
+// browser's version. Nothing where the browser is not installed.
+async function pageFrameMs({ name, ...options }) {
+  if (!existsSync(options.executablePath)) return null;
+  const browser = await puppeteer.launch({
+    ...options,
+    headless: true,
+    userDataDir: path.join(path.dirname(nativeJson), `${name}-profile`),
   });
   try {
     const tab = await browser.newPage();
     await tab.goto(`file://${path.resolve(page)}`);
-    return await tab.evaluate(() => {
+    const ms = await tab.evaluate(() => {
       document.getElementById('window-width').value = 1920;
       document.getElementById('window-height').value = 1080;
       document.getElementById('window-apply').click();
@@ -92,6 +103,7 @@ async function pageFrameMs() {
       }
       return times.sort((a, b) => a - b)[5];
     });
+    return { name, version: (await browser.version()).split('/').pop(), ms };
   } finally {
     await browser.close();
   }
@@ -99,7 +111,8 @@ async function pageFrameMs() {
 
 const native = nativeMedians();
 const wasm = wasmMedians();
-const frameMs = await pageFrameMs();
+const frames = [];
+for (const kind of browsers) frames.push(await pageFrameMs(kind));
 const exportFrames = Number(process.env.PIXELATE_BENCH_EXPORT_FRAMES ?? 1001);
 const exported = await measureExport(page, path.join(path.dirname(nativeJson), 'playground-export'), exportFrames);
 const fixed = (v, digits) => (Number.isFinite(v) ? v.toFixed(digits) : 'n/a');
@@ -110,7 +123,7 @@ console.log(`
 
 \`Draw\` of a whole 1920 × 1080 frame in \`pixelate-playground.html\`'s module (the plug-in and
 the stand-in compiled by clang-14 for wasm32, run by Node ${process.versions.node}, V8
-${process.versions.v8}, the engine of the browser) against the native \`Draw\` of
+${process.versions.v8}, the engine of chromium) against the native \`Draw\` of
 \`libpixelate.so\` (the \`bench\` preset's \`pixelate_bench\`), both measured in this run; medians
 of ${repetitions} repetitions of wall time. The goal: WebAssembly within 3 × native.
 
@@ -118,10 +131,14 @@ of ${repetitions} repetitions of wall time. The goal: WebAssembly within 3 × na
 |---|---|---|---|---|
 ${rows.join('\n')}
 
-The page in headless chromium (software rendering, no GPU) shows a frame of \`draw/64,1\` at
-1920 × 1080 (Message and Timer, the repaint, \`Draw\`, the copy to RGBA and \`putImageData\`)
-in ${fixed(frameMs, 1)} ms: up to ${Math.floor(1000 / frameMs)} frames per second, against the 60 of playback at the
-highest tick rate.
+The page, headless (software rendering, no GPU), shows a frame of \`draw/64,1\` at 1920 × 1080
+(Message and Timer, the repaint, \`Draw\`, the copy to RGBA and \`putImageData\`) in the time
+below, against the 60 frames a second of playback at the highest tick rate:
+
+| browser | ms per frame | frames per second at most |
+|---|---|---|
+${frames.map((f, i) => (f ? `| ${f.name} ${f.version} | ${fixed(f.ms, 1)} | ${Math.floor(1000 / f.ms)} |`
+    : `| ${browsers[i].name} | not installed | |`)).join('\n')}
 
 *All frames* of ${exported.frames} frames of \`draw/${exported.frames - 2},1,0,0,959,1079\` on a detailed 1920 × 1080
 picture (\`tools/playground/bench-export.mjs\`; the left half pixelated, the right half the
