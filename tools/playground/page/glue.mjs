@@ -6,8 +6,17 @@ export let wasm = null;  // the instance's exports
 
 let onRestart = () => {};
 
-// The module's bytes, carried in the page.
-export const moduleBytes = () => Uint8Array.from(atob($('module').textContent.trim()), (c) => c.charCodeAt(0));
+let pageModuleBytes = null;
+
+// The module's bytes, carried in the page as base64, decoded once.
+export function moduleBytes() {
+  if (pageModuleBytes === null) {
+    const text = atob($('module').textContent.trim());
+    pageModuleBytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) pageModuleBytes[i] = text.charCodeAt(i);
+  }
+  return pageModuleBytes;
+}
 
 // The module imports a few WASI calls for stdio it never uses: each answers ENOSYS.
 export function instantiate(bytes = moduleBytes()) {

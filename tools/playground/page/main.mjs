@@ -57,7 +57,7 @@ async function loadFile(file) {
     showProblem('');
     stop();
     state.pictureName = file.name;
-    state.pictureFile = bytes;
+    state.pictureFile = new Blob([bytes]);
     if (state.windowFromLink) openWindow(state.width, state.height);
     else openWindow(wasm.playgroundPictureWidth(), wasm.playgroundPictureHeight());
   });

@@ -5,7 +5,7 @@ export const maxFrames = 10000;  // a longer run shows its first frames only
 
 export const state = {
   pictureName: 'test card',
-  pictureFile: null,  // the picture's file bytes, null for the test card
+  pictureFile: null,  // the picture's file as read (a Blob), null for the test card
   width: 0,          // the window, once opened
   height: 0,
   scale: 1,          // canvas pixels per window pixel

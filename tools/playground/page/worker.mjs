@@ -18,12 +18,13 @@ async function send(message) {
   postMessage(message);
 }
 
-// The page's set-up in this module: picture (file bytes, or null for the test card),
-// window, Initialize and the plan of the run.
-function setUp({ module, picture, width, height, commands, held }) {
+// The page's set-up in this module: picture (its file as a Blob, or null for the test
+// card), window, Initialize and the plan of the run.
+async function setUp({ module, picture, width, height, commands, held }) {
   instantiate(module);
-  if (picture === null) wasm.playgroundUseTestCard();
-  else if (putInput(picture) === null || !wasm.playgroundLoadPicture(picture.length)) throw new Error(moduleProblem());
+  const bytes = picture === null ? null : new Uint8Array(await picture.arrayBuffer());
+  if (bytes === null) wasm.playgroundUseTestCard();
+  else if (putInput(bytes) === null || !wasm.playgroundLoadPicture(bytes.length)) throw new Error(moduleProblem());
   if (!wasm.playgroundOpenWindow(width, height)) throw new Error(moduleProblem());
   wasm.Initialize();
   putText(commands);
@@ -33,7 +34,7 @@ function setUp({ module, picture, width, height, commands, held }) {
 }
 
 async function run(job) {
-  const planned = setUp(job);
+  const planned = await setUp(job);
   if (planned < job.frames) throw new Error(`the run has ${planned} frames here, not ${job.frames}`);
   state.totalFrames = job.frames;
   ahead = job.ahead;
