@@ -41,7 +41,12 @@ async function openSink(name) {
       const file = await window.showSaveFilePicker({ suggestedName: name,
         types: [{ description: 'ZIP archive', accept: { 'application/zip': ['.zip'] } }] });
       const writable = await file.createWritable();
-      return { write: (part) => writable.write(part), close: () => writable.close(), abort: () => writable.abort().catch(() => {}), name: file.name };
+      return {
+        write: (part) => writable.write(part),
+        close: () => writable.close(),
+        abort: () => writable.abort().catch(() => {}),  // the file is left as it was
+        name: file.name,
+      };
     } catch (error) {
       if (error.name === 'AbortError') return null;
     }
