@@ -7,7 +7,7 @@ import { $, frameName, maxFrames, showProblem, state } from './page.mjs';
 import { heldFrames, renderFrame, showFrame, stop } from './player.mjs';
 
 function download(bytes, name, type) {
-  const url = URL.createObjectURL(new Blob([bytes], { type }));
+  const url = URL.createObjectURL(bytes instanceof Blob ? bytes : new Blob([bytes], { type }));
   const link = document.createElement('a');
   link.href = url;
   link.download = name;
@@ -33,8 +33,9 @@ let exporting = null;  // the running export: {worker, sink}
 let workerUrl = null;
 
 // Where the archive goes: a file the user picks, written part by part where the
-// browser offers that; else Blobs (held by the browser, not the page) joined into one
-// download at the end. null when the user dismissed the picker.
+// browser offers that; else one download at the end of the whole archive, which the
+// worker joins from its parts (Blobs, held by the browser, not the page). null when the
+// user dismissed the picker.
 async function openSink(name) {
   if (typeof window.showSaveFilePicker === 'function') {
     try {
@@ -46,16 +47,17 @@ async function openSink(name) {
         close: () => writable.close(),
         abort: () => writable.abort().catch(() => {}),  // the file is left as it was
         name: file.name,
+        whole: false,
       };
     } catch (error) {
       if (error.name === 'AbortError') return null;
     }
   }
-  let parts = [];
   return {
-    write: (part) => { parts.push(part); },
-    close: () => { download(new Blob(parts), name, 'application/zip'); parts = []; },
-    abort: () => { parts = []; },
+    whole: true,
+    write: () => {},
+    close: (whole) => download(whole, name, 'application/zip'),
+    abort: () => {},
     name,
   };
 }
@@ -126,12 +128,12 @@ export async function exportFrames() {
         return;
       }
       worker.terminate();
-      await sink.close();
+      await sink.close(data.whole);
       exporting = null;
       showExport(`${sink.name}: ${frames} ${frames === 1 ? 'frame' : 'frames'}, ${megabytes(written)}`, false);
     }).catch((error) => fail(error.message));
   };
-  worker.postMessage(job);
+  worker.postMessage({ ...job, whole: sink.whole });
 }
 
 // Stops the running export: the worker ends and what was written is discarded.

@@ -1,7 +1,8 @@
 // The All frames export, off the page's thread: the worker runs a module of its own
 // on the page's picture, window and commands, draws each frame as the player does and
 // hands the page the ZIP archive in parts as it makes them, one per frame and one for
-// the central directory. The page answers each part once written; at most `ahead`
+// the central directory, and on request the whole archive as one Blob with the last
+// part. The page answers each part once written; at most `ahead`
 // parts wait unanswered, so that a slow disk holds the drawing back, not memory.
 import { instantiate, moduleProblem, outputJson, putInput, putText, wasm } from './glue.mjs';
 import { frameName, state } from './page.mjs';
@@ -39,6 +40,7 @@ async function run(job) {
   state.totalFrames = job.frames;
   ahead = job.ahead;
   const zip = zipWriter();
+  const kept = [];  // the parts, when the page wants the whole archive at the end
   for (let i = 0; i < job.frames; i++) {
     renderFrame(i);
     // The PNG as it lies in the module's memory (read after the call, which may grow it):
@@ -46,10 +48,14 @@ async function run(job) {
     const pointer = wasm.playgroundFramePng();
     const png = new Uint8Array(wasm.memory.buffer, pointer, wasm.playgroundOutputSize());
     const header = zip.add(frameName(i), png.length, crc32(png));
-    await send({ kind: 'part', frames: i + 1, part: new Blob([header, png]) });
+    const part = new Blob([header, png]);
+    if (job.whole) kept.push(part);
+    await send({ kind: 'part', frames: i + 1, part });
   }
-  const directory = zip.finish();
-  await send({ kind: 'part', frames: job.frames, part: new Blob([directory]), last: true });
+  const directory = new Blob([zip.finish()]);
+  // Joining a thousand Blobs takes a tenth of a second: done here, not on the page's thread.
+  const whole = job.whole ? new Blob([...kept, directory], { type: 'application/zip' }) : null;
+  await send({ kind: 'part', frames: job.frames, part: directory, whole, last: true });
 }
 
 self.onmessage = ({ data }) => {
