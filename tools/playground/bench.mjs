@@ -150,4 +150,6 @@ picture, about 2 MB of PNG a frame), saved as a download, with a key pressed eve
   exported.browserMiB} MiB | ${exported.keyMaxMs} ms (median ${exported.keyMedianMs}) | ${exported.idleKeyMaxMs} ms |
 
 The memory is the largest resident size sampled every 250 ms from \`/proc\`; the key's
-time is from its event's time stamp to its handler, the largest of ${exported.keys}.`);
+time is from its event's time stamp to its handler, the largest of ${exported.keys}. Saved as a download, the parts are Blobs that
+chromium keeps in its browser process until the download is written (hence its size);
+saved to a file chosen in the browser's dialog, each part is written as it comes.`);
