@@ -1,4 +1,4 @@
-// Builds without an animation encoder: Debian ships libwebp for Linux only.
+// Builds without an animation encoder: the Windows build writes PNG only.
 #include "animation.h"
 #include "errors.h"
 
@@ -8,7 +8,7 @@ struct Animation::Encoder {};
 
 bool Animation::available() { return false; }
 
-Animation::Animation(int32_t, int32_t, int32_t) {
+Animation::Animation(int32_t, int32_t, int32_t, PendingFile &) {
     throw RunFailure("animated output is not available in this build");
 }
 
@@ -16,6 +16,6 @@ Animation::~Animation() = default;
 
 void Animation::add(const uint32_t *) {}
 
-std::vector<uint8_t> Animation::finish() { return {}; }
+void Animation::finish() {}
 
 }  // namespace preview

@@ -129,7 +129,7 @@ int run(const Options &options) {
 
     Host host(options.plugin.empty() ? pluginBesideProgram() : options.plugin, picture);
     std::unique_ptr<Animation> animation;
-    if (animationFile) animation = std::make_unique<Animation>(picture.width, picture.height, options.fps);
+    if (animationFile) animation = std::make_unique<Animation>(picture.width, picture.height, options.fps, *animationFile);
 
     Progress progress(!options.quiet);
     std::vector<std::string> written;
@@ -142,9 +142,8 @@ int run(const Options &options) {
             progress.show(frame, plan);
         });
         if (animationFile) {
-            progress.show("writing " + animationFile->path().string() + ": assembling " + std::to_string(plan.frames) +
-                          " frames");
-            animationFile->write(animation->finish());
+            progress.show("writing " + animationFile->path().string() + ": the last frame");
+            animation->finish();
             written.push_back(animationFile->path().string());
         }
         stopIfInterrupted();

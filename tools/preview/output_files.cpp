@@ -77,6 +77,17 @@ void PendingFile::append(const uint8_t *bytes, size_t size) {
     if (std::fwrite(bytes, 1, size, stream_) != size) failWrite(final_, std::strerror(errno));
 }
 
+void PendingFile::overwrite(uint64_t offset, const uint8_t *bytes, size_t size) {
+#ifdef _WIN32
+    auto seek = [&](uint64_t to, int from) { return _fseeki64(stream_, int64_t(to), from); };
+#else
+    auto seek = [&](uint64_t to, int from) { return fseeko(stream_, off_t(to), from); };
+#endif
+    if (stream_ == nullptr || seek(offset, SEEK_SET) != 0 || std::fwrite(bytes, 1, size, stream_) != size ||
+        seek(0, SEEK_END) != 0)
+        failWrite(final_, std::strerror(errno));
+}
+
 void PendingFile::write(const std::vector<uint8_t> &bytes) {
     std::FILE *file = std::fopen(temporary_.string().c_str(), "wb");
     if (file == nullptr) failWrite(final_, std::strerror(errno));

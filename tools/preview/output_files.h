@@ -25,6 +25,8 @@ public:
     void write(const std::vector<uint8_t> &bytes);
     // Writes at the end of what the earlier calls wrote; the file stays open until commit.
     void append(const uint8_t *bytes, size_t size);
+    // Replaces bytes that append() wrote, from offset on.
+    void overwrite(uint64_t offset, const uint8_t *bytes, size_t size);
     // Renames the temporary file to the final name, replacing any file there.
     void commit();
     const std::filesystem::path &path() const { return final_; }
