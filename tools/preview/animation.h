@@ -11,9 +11,6 @@ namespace preview {
 
 class Animation {
 public:
-    // False in a build without an encoder (the Windows build).
-    static bool available();
-
     // Frames go into file as they are encoded; the file must outlive the animation.
     // Throws RunFailure.
     Animation(int32_t width, int32_t height, int32_t fps, PendingFile &file);

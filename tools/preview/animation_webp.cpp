@@ -199,8 +199,6 @@ void Animation::Encoder::lengthenWrittenFrame() {
     lengthenedTo = added;
 }
 
-bool Animation::available() { return true; }
-
 Animation::Animation(int32_t width, int32_t height, int32_t fps, PendingFile &file)
     : encoder_(std::make_unique<Encoder>(file, width, height, fps)) {
     encoder_->shown.resize(size_t(width) * size_t(height));

@@ -1,6 +1,5 @@
 #include "options.h"
 
-#include "animation.h"
 #include "errors.h"
 #include "picture_file.h"
 
@@ -102,8 +101,7 @@ const OptionRow optionTable[] = {
      readSize},
     {"--animation", "", "FILE", "Output (paths relative to the current folder; 'none' turns any of them off):",
      [] {
-         return std::string("animated WebP, lossless (default ") + defaultAnimation +
-                ");\nLinux build only: the Windows build writes no animation";
+         return std::string("animated WebP, lossless (default ") + defaultAnimation + ")";
      },
      [](Options &o, const std::string &v) {
          o.animation = outputPath(v);
@@ -189,7 +187,7 @@ std::string optionsHelp() {
 
 Options parseOptions(const std::vector<std::string> &arguments) {
     Options options;
-    options.animation = Animation::available() ? defaultAnimation : "";
+    options.animation = defaultAnimation;
     options.sheet = defaultSheet;
     bool onlyCommands = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -220,8 +218,6 @@ Options parseOptions(const std::vector<std::string> &arguments) {
         if (options.help || options.version) return options;
     }
     if (options.commands.empty()) throw UsageError("no command given, such as 'draw/16,1'");
-    if (options.animationGiven && !options.animation.empty() && !Animation::available())
-        throw UsageError("--animation: animated output is not available in this build (Linux only)");
     return options;
 }
 
