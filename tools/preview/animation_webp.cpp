@@ -37,7 +37,7 @@ constexpr uint64_t frameHeadSize = 8 + 16 + 8;  // ANMF with its fields, VP8L
 // A RIFF file's size field is 32 bits.
 constexpr uint64_t largestFile = 0xfffffff0u;
 
-struct Rectangle {
+struct FrameArea {
     int32_t left = 0;
     int32_t top = 0;
     int32_t width = 0;  // 0: nothing changed
@@ -67,7 +67,7 @@ struct Animation::Encoder {
     std::condition_variable changed;
     bool pending = false;
     std::atomic<bool> stopping{false};  // also read by the threads encoding a frame
-    Rectangle job;
+    FrameArea job;
     int64_t jobFrame = 0;
     std::exception_ptr failure;
     std::atomic<bool> interrupted{false};
@@ -76,9 +76,9 @@ struct Animation::Encoder {
         : file(file), width(width), height(height), fps(fps),
           threads(int(std::max(1u, std::thread::hardware_concurrency()))) {}
 
-    Rectangle changedRectangle(const uint32_t *pixels) const;
+    FrameArea changedArea(const uint32_t *pixels) const;
     void encodeJobs();
-    void writeFrame(const Rectangle &rectangle, int64_t frame);
+    void writeFrame(const FrameArea &rectangle, int64_t frame);
     // Waits until the thread has written the last job handed to it. Throws what it met.
     void waitForThread();
     void stopThread();
@@ -88,13 +88,13 @@ struct Animation::Encoder {
 
 // The smallest rectangle, from even coordinates, that holds every pixel that differs
 // from the frame shown; the first frame is the whole window.
-Rectangle Animation::Encoder::changedRectangle(const uint32_t *pixels) const {
-    if (added == 0) return Rectangle{0, 0, width, height};
+FrameArea Animation::Encoder::changedArea(const uint32_t *pixels) const {
+    if (added == 0) return FrameArea{0, 0, width, height};
     const size_t rowBytes = size_t(width) * sizeof(uint32_t);
     auto row = [&](const uint32_t *frame, int32_t y) { return frame + size_t(y) * size_t(width); };
     int32_t top = 0;
     while (top < height && std::memcmp(row(pixels, top), row(shown.data(), top), rowBytes) == 0) ++top;
-    if (top == height) return Rectangle{};
+    if (top == height) return FrameArea{};
     int32_t bottom = height - 1;
     while (std::memcmp(row(pixels, bottom), row(shown.data(), bottom), rowBytes) == 0) --bottom;
     int32_t left = width;
@@ -111,7 +111,7 @@ Rectangle Animation::Encoder::changedRectangle(const uint32_t *pixels) const {
     }
     left &= ~1;
     top &= ~1;
-    return Rectangle{left, top, right + 1 - left, bottom + 1 - top};
+    return FrameArea{left, top, right + 1 - left, bottom + 1 - top};
 }
 
 void Animation::Encoder::encodeJobs() {
@@ -119,7 +119,7 @@ void Animation::Encoder::encodeJobs() {
     for (;;) {
         changed.wait(lock, [this] { return pending || stopping; });
         if (stopping) return;
-        const Rectangle rectangle = job;
+        const FrameArea rectangle = job;
         const int64_t frame = jobFrame;
         lock.unlock();
         try {
@@ -137,7 +137,7 @@ void Animation::Encoder::encodeJobs() {
 
 // An ANMF chunk of the rectangle of the frame shown, without blending, shown until
 // the next frame's start.
-void Animation::Encoder::writeFrame(const Rectangle &rectangle, int64_t frame) {
+void Animation::Encoder::writeFrame(const FrameArea &rectangle, int64_t frame) {
     const LosslessImage image(shown.data() + size_t(rectangle.top) * size_t(width) + size_t(rectangle.left),
                               size_t(width), rectangle.width, rectangle.height, threads, [this] {
                                   if (interruptSignal() == 0 && !stopping) return true;
@@ -225,7 +225,7 @@ Animation::~Animation() { encoder_->stopThread(); }
 void Animation::add(const uint32_t *pixels) {
     Encoder &encoder = *encoder_;
     // The frame shown is only read while the last frame is encoded from it.
-    const Rectangle rectangle = encoder.changedRectangle(pixels);
+    const FrameArea rectangle = encoder.changedArea(pixels);
     encoder.waitForThread();
     if (rectangle.width == 0) {
         ++encoder.added;
