@@ -128,7 +128,7 @@ bool readPictureSize(const std::vector<uint8_t> &file, int &width, int &height) 
 bool decodeRgba(const std::vector<uint8_t> &file, int &width, int &height, std::vector<uint8_t> &rgba,
                    std::string &reason) {
     if (file.empty() || file.size() > size_t(INT_MAX)) {
-        reason = "empty or too long";
+        reason = file.empty() ? "" : "the file is larger than 2 GiB";
         return false;
     }
     if (!decodersCanRead(file, reason)) return false;
@@ -138,15 +138,15 @@ bool decodeRgba(const std::vector<uint8_t> &file, int &width, int &height, std::
     if (pixels == nullptr) {
         const char *failure = stbi_failure_reason();
         reason = decoderRefused ? "decoding it takes more than " + std::to_string(maxDecoderBytes >> 20) + " MiB"
-                 : failure != nullptr && failure[0] != '\0' ? failure
-                                                             : "corrupt file";
+                 : failure != nullptr ? failure
+                                      : "";
         return false;
     }
-    // The header, read first, was within the limit; the decoded size is held to it too.
-    if (width < 1 || height < 1 || width > maxPictureSide || height > maxPictureSide) {
+    // The header, read first, was within the limits; the decoded size is held to them too.
+    if (width < 1 || height < 1 || width > maxPictureFileSide || height > maxPictureFileSide ||
+        int64_t{width} * height > maxPicturePixels) {
         stbi_image_free(pixels);
-        reason = width < 1 || height < 1 ? "it has no pixels"
-                                         : "it decodes to more than " + std::to_string(maxPictureSide) + " pixels on a side";
+        reason = width < 1 || height < 1 ? "it has no pixels" : "it decodes to more pixels than its header gives";
         return false;
     }
     rgba.assign(pixels, pixels + size_t(width) * size_t(height) * 4);

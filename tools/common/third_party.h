@@ -18,7 +18,8 @@ bool decodersCanRead(const std::vector<uint8_t> &file, std::string &reason);
 bool readPictureSize(const std::vector<uint8_t> &file, int &width, int &height);
 
 // Decodes a whole picture (a GIF's first frame) to 8-bit RGBA rows, top row first.
-// On failure returns false with the decoder's reason.
+// On failure returns false with the decoder's short reason (empty if it gave none), or
+// a sentence for a limit held here.
 bool decodeRgba(const std::vector<uint8_t> &file, int &width, int &height, std::vector<uint8_t> &rgba,
                    std::string &reason);
 
