@@ -89,8 +89,8 @@ PictureHeader readPictureHeader(const std::vector<uint8_t> &file, const std::str
     }
     int width = 0;
     int height = 0;
-    if (!readPictureSize(file, width, height)) {
-        header.problem = "cannot read " + subject + ": " + describeDecoderFailure(file, "");
+    if (!readPictureSize(file, width, height, &reason)) {
+        header.problem = "cannot read " + subject + ": " + describeDecoderFailure(file, reason);
         return header;
     }
     // A side of 2^31 or more reads as negative.

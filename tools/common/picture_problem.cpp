@@ -251,9 +251,9 @@ std::string describeDecoderFailure(const std::vector<uint8_t> &file, const std::
     if (file.empty()) return "the file is empty";
     if (format != Format::other && endsEarly(format, file)) return "the file ends early: it may be cut short";
     const DecoderReason *reason = findReason(decoderReason);
-    // No reason: the header could not be read.
+    // No reason: the decoder stopped in the picture data without naming why.
     const Kind kind = reason != nullptr ? reason->kind
-                      : decoderReason.empty() ? (format == Format::other ? Kind::notAPicture : Kind::damagedHeader)
+                      : decoderReason.empty() ? (format == Format::other ? Kind::notAPicture : Kind::damagedData)
                                               : Kind::unsupported;
     switch (kind) {
         case Kind::notAPicture:
