@@ -21,11 +21,12 @@ constexpr int32_t maxPictureSide = 4096;
 constexpr int32_t maxPictureFileSide = 16384;
 constexpr int64_t maxPicturePixels = int64_t{1} << 25;
 
-// The most memory a picture's decoder may hold at once. A valid picture of 32 Mi
-// pixels takes up to 640 MiB (a 16-bit PNG with alpha: the inflated rows and the
-// 16-bit picture; interlaced, a pass more); a file whose decoder asks for more (a
-// chunk that lies about its length, data that inflates past the picture) is refused
-// before the allocation.
+// The most memory a picture's decoder may hold at once. The costliest valid picture
+// of 32 Mi pixels, a 16-bit PNG with alpha, holds its inflated rows beside the
+// 16-bit picture, 512 MiB (interlaced, a pass more: the preview peaks at 663 MB in
+// all); a file whose decoder asks for
+// more than the limit (a chunk that lies about its length, data that inflates past
+// the picture) is refused before the allocation.
 constexpr size_t maxDecoderBytes = size_t{1} << 30;
 // The window a host opens unless told otherwise: the test card's size.
 constexpr int32_t defaultWindowWidth = 640;
