@@ -33,4 +33,9 @@ int32_t drawnBlockSize(int32_t blockSize) { return blockSize < 1 ? 1 : blockSize
 
 int32_t drawnBlockSize(const EffectState &state) { return drawnBlockSize(state.blockSize); }
 
+ReducedSize reducedSize(const Rect &visible, int32_t blockSize) {
+    const int32_t block = drawnBlockSize(blockSize);
+    return ReducedSize{visible.width / block, visible.height / block};
+}
+
 }  // namespace pixelate

@@ -58,6 +58,15 @@ Rect visibleRegion(const EffectState &state);
 int32_t drawnBlockSize(int32_t blockSize);
 int32_t drawnBlockSize(const EffectState &state);
 
+// The rectangle of the work surface a frame shrinks the visible region into at a block
+// size: each side divided by the drawn block size, truncated. With a side of 0 the
+// region is left as it is; at 1 x 1 it is one flat block.
+struct ReducedSize {
+    int32_t width;
+    int32_t height;
+};
+ReducedSize reducedSize(const Rect &visible, int32_t blockSize);
+
 // The field list of a command: the text after the first "/" that follows the
 // first "draw"; null if there is none.
 char *findFieldList(char *text);

@@ -14,16 +14,14 @@ int32_t drawFrame(EffectState &state) {
     const Rect r = visibleRegion(state);
     int32_t result = 1;  // nothing visible: nothing to copy, nothing failed
     if (r.width > 0) {
-        const int32_t block = drawnBlockSize(state);
-        const int32_t reducedWidth = r.width / block;
-        const int32_t reducedHeight = r.height / block;
-        StretchBlt(work, r.left, r.top, reducedWidth, reducedHeight, source, r.left, r.top, r.width, r.height,
+        const ReducedSize reduced = reducedSize(r, state.blockSize);
+        StretchBlt(work, r.left, r.top, reduced.width, reduced.height, source, r.left, r.top, r.width, r.height,
                    SRCCOPY);
         // Blocks whatever mode the host keeps on its DC (HALFTONE would blend them);
         // the host's mode is back in place before Draw returns.
         const int hostMode = SetStretchBltMode(source, COLORONCOLOR);
-        result = StretchBlt(source, r.left, r.top, r.width, r.height, work, r.left, r.top, reducedWidth,
-                            reducedHeight, SRCCOPY);
+        result = StretchBlt(source, r.left, r.top, r.width, r.height, work, r.left, r.top, reduced.width,
+                            reduced.height, SRCCOPY);
         if (hostMode != 0) SetStretchBltMode(source, hostMode);
     }
     endIfAtTarget(state);

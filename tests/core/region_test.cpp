@@ -66,5 +66,32 @@ TEST(DrawnBlockSize, SizesBelowOneDrawAsOne) {
     }
 }
 
+// Each side divided by the drawn block size, truncated: 0 leaves the region as it is.
+TEST(ReducedSize, DividesEachSideByTheDrawnBlockSize) {
+    struct Case {
+        Rect visible;
+        int32_t block;
+        int32_t width;
+        int32_t height;
+    };
+    const Case cases[] = {
+        {{100, 100, 300, 20}, 20, 15, 1},  // the last block size a 300 x 20 region is drawn at
+        {{100, 100, 300, 20}, 21, 14, 0},  // from here on it is left unchanged
+        {{0, 0, 640, 480}, 321, 1, 1},     // one flat block from 321 ...
+        {{0, 0, 640, 480}, 480, 1, 1},     // ... to 480
+        {{0, 0, 640, 480}, 481, 1, 0},
+        {{0, 0, 100, 90}, 7, 14, 12},
+        {{0, 0, 640, 480}, 0, 640, 480},   // below 1: drawn as 1
+        {{0, 0, 640, 480}, INT32_MIN, 640, 480},
+        {{0, 0, 640, 480}, INT32_MAX, 0, 0},
+        {{0, 0, 0, 0}, 4, 0, 0},
+    };
+    for (const Case &c : cases) {
+        const ReducedSize reduced = reducedSize(c.visible, c.block);
+        EXPECT_EQ(reduced.width, c.width) << c.visible.width << "x" << c.visible.height << " at " << c.block;
+        EXPECT_EQ(reduced.height, c.height) << c.visible.width << "x" << c.visible.height << " at " << c.block;
+    }
+}
+
 }  // namespace
 }  // namespace pixelate

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# pixelate-playground.html in Debian's chromium, headless, from disk: drags, typed
-# commands and stepped frames, each frame's canvas equal to pixelate-preview's
-# frames byte for byte. Builds the wasm preset and the Linux preview; run from anywhere.
+# pixelate-playground.html in Debian's chromium and firefox-esr, headless, from disk:
+# drags, typed commands and stepped frames, each frame's canvas equal to pixelate-preview's
+# frames byte for byte; every test runs in both browsers. Builds the wasm preset and the
+# Linux preview; run from anywhere. Each test that could not run in a browser (the browser
+# missing, or an API its driver lacks) gives a line "skipped: browser: test: reason".
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
@@ -12,14 +14,19 @@ cmake --build --preset wasm
 [ -f build/linux/CMakeCache.txt ] || cmake --preset linux >/dev/null
 cmake --build --preset linux --target pixelate-preview
 
-# puppeteer-core only, as the lock file pins it; it drives /usr/bin/chromium and downloads no browser.
+# puppeteer-core only, as the lock file pins it; it drives /usr/bin/chromium and
+# /usr/bin/firefox-esr and downloads no browser.
 playground=tools/playground
 stamp="$playground/node_modules/.package-lock.json"
 if [ ! -f "$stamp" ] || [ "$playground/package-lock.json" -nt "$stamp" ]; then
-    (cd "$playground" && npm ci --no-audit --no-fund --loglevel=error)
+    (cd "$playground" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 fi
 
 export PLAYGROUND_HTML="$root/build/wasm/pixelate-playground.html"
 export PIXELATE_PREVIEW="$root/build/linux/bin/pixelate-preview"
 export PLAYGROUND_WORK="$root/build/cross-playground"
-node --test --test-reporter=tap "$playground/tests/playground.test.mjs"
+tap="$root/build/cross-playground.tap"
+status=0
+node --test --test-reporter=tap "$playground/tests/playground.test.mjs" | tee "$tap" || status=$?
+sed -nE 's/^ *ok [0-9]+ - (.*) # SKIP (.*)$/skipped: \1: \2/; T; s/\\#/#/g; p' "$tap"
+exit "$status"

@@ -15,7 +15,7 @@ struct ReportCase {
     int32_t end;
     int64_t steps;
     uint32_t warnings;
-    const char *firstWarning;  // the line of the lowest warning bit; "" if none
+    std::vector<std::string> lines;  // the warnings' lines, in order
 };
 
 std::ostream &operator<<(std::ostream &out, const ReportCase &c) { return out << c.name; }
@@ -30,38 +30,60 @@ TEST_P(Report, MatchesTheReader) {
     EXPECT_EQ(report.endBlockSize, c.end);
     EXPECT_EQ(report.walkLength, c.steps);
     EXPECT_EQ(report.warnings, c.warnings);
-    const std::vector<std::string> lines = warningTexts(report);
-    EXPECT_EQ(lines.empty() ? std::string() : lines.front(), c.firstWarning);
+    EXPECT_EQ(warningTexts(report), c.lines);
 }
+
+const char *const belowOne = "block sizes below 1 are drawn as 1: the picture unchanged";
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Report,
     testing::ValuesIn(std::vector<ReportCase>{
-        {"plain_walk", "draw/16,1", 16, 1, 16, 0, ""},
-        {"one_field", "draw/5", 5, 5, 1, 0, ""},
-        {"upward", "draw/1,3", 1, 3, 3, 0, ""},
-        {"spaces_are_read", "draw/ 8, 1 ", 8, 1, 8, 0, ""},
+        {"plain_walk", "draw/16,1", 16, 1, 16, 0, {}},
+        {"one_field", "draw/5", 5, 5, 1, 0, {}},
+        {"upward", "draw/1,3", 1, 3, 3, 0, {}},
+        {"spaces_are_read", "draw/ 8, 1 ", 8, 1, 8, 0, {}},
+        {"spaces_around_the_keyword", "  draw /4", 4, 4, 1, 0, {}},
         {"semicolon_ends_the_number", "draw/16;1", 16, 16, 1, warnIgnoredText,
-         "the library ignores ';1' after a number"},
-        {"unit_after_a_number", "draw/8px,1", 8, 1, 8, warnIgnoredText, "the library ignores 'px' after a number"},
-        {"seventh_field", "draw/8,1,0,0,9,9,7", 8, 1, 8, warnIgnoredText, "the library ignores ',7' after a number"},
+         {"the library ignores ';1' after a number"}},
+        {"unit_after_a_number", "draw/8px,1", 8, 1, 8, warnIgnoredText, {"the library ignores 'px' after a number"}},
+        // A 10 x 10 region: one flat block from block 6 on.
+        {"seventh_field", "draw/8,1,0,0,9,9,7", 8, 1, 8, warnIgnoredText | warnRegionFlat,
+         {"the library ignores ',7' after a number", "at blocks 6 to 8 the 10x10 region is one flat block of a single colour"}},
         {"sign_without_digits", "draw/-", 0, 0, 1, warnIgnoredText | warnBlockBelowOne,
-         "the library ignores '-' after a number"},
+         {"the library ignores '-' after a number", belowOne}},
+        {"inside_a_word", "redraw/4", 4, 4, 1, warnTextBeforeKeyword, {"the library skips 're' before \"draw\""}},
+        {"after_other_text", "x=1/2 draw/3", 3, 3, 1, warnTextBeforeKeyword,
+         {"the library skips 'x=1/2' before \"draw\""}},
+        {"word_before_the_slash", "drawing/4", 4, 4, 1, warnTextBeforeSlash,
+         {"the library skips 'ing' between \"draw\" and \"/\""}},
         {"region_outside", "draw/4,1,700,10,799,99", 4, 1, 4, warnRegionOutside,
-         "the region 700,10 to 799,99 misses the 640x480 window: the picture is left unchanged"},
+         {"the region 700,10 to 799,99 misses the 640x480 window: the picture is left unchanged"}},
         {"region_inverted", "draw/4,1,100,100,50,150", 4, 1, 4, warnRegionEmpty,
-         "the region 100,100 to 50,150 is empty (-49x51): the picture is left unchanged"},
-        {"block_covers_region", "draw/200,1,0,0,99,49", 200, 1, 200, warnBlockCoversRegion,
-         "block sizes from 100 are at least the region's 100x50: the region is one block"},
-        {"block_covers_clipped_region", "draw/20,1,630,470,700,700", 20, 1, 20, warnBlockCoversRegion,
-         "block sizes from 10 are at least the region's 10x10: the region is one block"},
-        {"below_one", "draw/2,-1", 2, -1, 4, warnBlockBelowOne,
-         "block sizes below 1 are drawn as 1: the picture unchanged"},
-        {"empty_field_list", "draw/", 0, 0, 1, warnBlockBelowOne,
-         "block sizes below 1 are drawn as 1: the picture unchanged"},
+         {"the region 100,100 to 50,150 is empty (-49x51): the picture is left unchanged"}},
+        // A region is left unchanged from one block past its shorter side, going down or up.
+        {"health_bar", "draw/32,1,100,100,399,119", 32, 1, 32, warnRegionUnchanged,
+         {"from block 21 up the 300x20 region is left unchanged: the frames show the plain picture until block 20"}},
+        {"health_bar_upward", "draw/1,32,100,100,399,119", 1, 32, 32, warnRegionUnchanged,
+         {"from block 21 up the 300x20 region is left unchanged: the frames show the plain picture from block 21 on"}},
+        {"health_bar_at_its_height", "draw/20,1,100,100,399,119", 20, 1, 20, 0, {}},
+        {"block_past_the_shorter_side", "draw/200,1,0,0,99,49", 200, 1, 200, warnRegionUnchanged,
+         {"from block 51 up the 100x50 region is left unchanged: the frames show the plain picture until block 50"}},
+        {"whole_window_past_its_height", "draw/640,640", 640, 640, 1, warnRegionUnchanged,
+         {"from block 481 up the 640x480 region is left unchanged: every frame of it shows the plain picture"}},
+        {"whole_window_flat", "draw/480", 480, 480, 1, warnRegionFlat,
+         {"at block 480 the 640x480 region is one flat block of a single colour"}},
+        {"whole_window_not_yet_flat", "draw/320", 320, 320, 1, 0, {}},
+        {"clipped_region", "draw/20,1,630,470,700,700", 20, 1, 20, warnRegionUnchanged | warnRegionFlat,
+         {"from block 11 up the region's 10x10 inside the window is left unchanged: the frames show the plain "
+          "picture until block 10",
+          "at blocks 6 to 10 the region's 10x10 inside the window is one flat block of a single colour"}},
+        {"below_one", "draw/2,-1", 2, -1, 4, warnBlockBelowOne, {belowOne}},
+        {"empty_field_list", "draw/", 0, 0, 1, warnBlockBelowOne, {belowOne}},
         {"widest_walk", "draw/2147483647,-2147483648", INT32_MAX, INT32_MIN, int64_t{1} << 32,
-         warnBlockCoversRegion | warnBlockBelowOne,
-         "block sizes from 640 are at least the region's 640x480: the region is one block"},
+         warnBlockBelowOne | warnRegionUnchanged | warnRegionFlat,
+         {belowOne,
+          "from block 481 up the 640x480 region is left unchanged: the frames show the plain picture until block 480",
+          "at blocks 321 to 480 the 640x480 region is one flat block of a single colour"}},
     }),
     [](const testing::TestParamInfo<ReportCase> &info) { return std::string(info.param.name); });
 

@@ -7,22 +7,86 @@ namespace pixelate::tools {
 
 namespace {
 
-// The first text the reader skipped in the fields from list to end of the copy,
-// whose consumed commas the reader turned into terminators.
-std::string findIgnoredText(const char *list, const char *end) {
-    for (const char *field = list; field <= end; field += std::strlen(field) + 1) {
-        const char *stop = field + std::strlen(field);
-        const char *read = field;
-        pixelate::readField(field, &read);
-        for (const char *p = read; p < stop; ++p) {
-            if (pixelate::isFieldSpace(*p)) continue;
-            const char *last = stop;
-            while (last > p && pixelate::isFieldSpace(last[-1])) --last;
-            return std::string(p, last);
+// Text the reader skips: where its first character that is not white space is, and the
+// text from there with trailing white space trimmed; at -1 and empty if it is all space.
+struct Skipped {
+    int64_t at = -1;
+    std::string text;
+};
+
+Skipped skippedText(const char *base, const char *from, const char *to) {
+    for (const char *p = from; p < to; ++p) {
+        if (pixelate::isFieldSpace(*p)) continue;
+        const char *last = to;
+        while (last > p && pixelate::isFieldSpace(last[-1])) --last;
+        return Skipped{p - base, std::string(p, last)};
+    }
+    return Skipped{};
+}
+
+// The first text the reader skipped in the fields from list to end of the copy, whose
+// consumed commas the reader turned into terminators; also notes where the left edge's
+// field (the third) starts.
+Skipped findIgnoredText(const char *base, const char *list, const char *end, int64_t &regionAt) {
+    Skipped ignored;
+    int field = 0;
+    for (const char *start = list; start <= end; start += std::strlen(start) + 1, ++field) {
+        if (field == 2) regionAt = start - base;
+        if (ignored.at >= 0) continue;
+        const char *read = start;
+        pixelate::readField(start, &read);
+        ignored = skippedText(base, read, start + std::strlen(start));
+    }
+    return ignored;
+}
+
+// The smallest block size from 1 up at which holds(reduced size) is true, for a
+// property that stays true for every larger size; 0 if none is.
+template <typename Holds>
+int32_t firstBlockSizeWhere(const pixelate::Rect &visible, Holds holds) {
+    int64_t low = 1;
+    int64_t high = int64_t{INT32_MAX} + 1;  // past every block size: none holds
+    while (low < high) {
+        const int64_t middle = low + (high - low) / 2;
+        if (holds(pixelate::reducedSize(visible, int32_t(middle)))) {
+            high = middle;
+        } else {
+            low = middle + 1;
         }
     }
-    return std::string();
+    return low > INT32_MAX ? 0 : int32_t(low);
 }
+
+// The block sizes at which frames leave the visible region as it is (a reduced side of 0)
+// and at which it is one flat block (reduced to 1 x 1), as the core reduces it.
+void findBlockRanges(CommandReport &report) {
+    const pixelate::Rect visible{report.visibleLeft, report.visibleTop, report.visibleWidth, report.visibleHeight};
+    if (visible.width <= 0 || visible.height <= 0) return;
+    report.unchangedFrom =
+        firstBlockSizeWhere(visible, [](pixelate::ReducedSize r) { return r.width == 0 || r.height == 0; });
+    const int32_t atMostOne =
+        firstBlockSizeWhere(visible, [](pixelate::ReducedSize r) { return r.width <= 1 && r.height <= 1; });
+    const int32_t lastDrawn = report.unchangedFrom == 0 ? INT32_MAX : report.unchangedFrom - 1;
+    // Block size 1 is the picture itself, also for a region of one pixel.
+    const int32_t first = atMostOne < 2 ? 2 : atMostOne;
+    if (atMostOne != 0 && first <= lastDrawn) {
+        report.flatFrom = first;
+        report.flatTo = lastDrawn;
+    }
+}
+
+// The drawn block sizes of the walk, smallest and largest.
+int32_t lowestDrawn(const CommandReport &report) {
+    return pixelate::drawnBlockSize(report.startBlockSize < report.endBlockSize ? report.startBlockSize
+                                                                                : report.endBlockSize);
+}
+int32_t highestDrawn(const CommandReport &report) {
+    return pixelate::drawnBlockSize(report.startBlockSize < report.endBlockSize ? report.endBlockSize
+                                                                                : report.startBlockSize);
+}
+
+int32_t larger(int32_t a, int32_t b) { return a > b ? a : b; }
+int32_t smaller(int32_t a, int32_t b) { return a < b ? a : b; }
 
 void findRegionWarnings(CommandReport &report) {
     if (report.regionWidth <= 0 || report.regionHeight <= 0) {
@@ -31,13 +95,13 @@ void findRegionWarnings(CommandReport &report) {
         report.warnings |= warnRegionOutside;
     }
     const int32_t low = report.startBlockSize < report.endBlockSize ? report.startBlockSize : report.endBlockSize;
-    const int32_t high = report.startBlockSize < report.endBlockSize ? report.endBlockSize : report.startBlockSize;
     if (pixelate::drawnBlockSize(low) != low) report.warnings |= warnBlockBelowOne;
-    if (report.visibleWidth > 0) {
-        report.flatBlockSize =
-            report.visibleWidth > report.visibleHeight ? report.visibleWidth : report.visibleHeight;
-        if (pixelate::drawnBlockSize(high) >= report.flatBlockSize) report.warnings |= warnBlockCoversRegion;
-    }
+    findBlockRanges(report);
+    if (report.unchangedFrom != 0 && highestDrawn(report) >= report.unchangedFrom)
+        report.warnings |= warnRegionUnchanged;
+    if (report.flatFrom != 0 &&
+        larger(report.flatFrom, lowestDrawn(report)) <= smaller(report.flatTo, highestDrawn(report)))
+        report.warnings |= warnRegionFlat;
 }
 
 template <typename... Values>
@@ -49,6 +113,33 @@ std::string format(const char *pattern, Values... values) {
     return line;
 }
 
+// "the 300x20 region", or its part inside the window when the window cuts it.
+std::string regionName(const CommandReport &report) {
+    const bool whole = report.visibleLeft == report.regionLeft && report.visibleTop == report.regionTop &&
+                       report.visibleWidth == report.regionWidth && report.visibleHeight == report.regionHeight;
+    return format(whole ? "the %dx%d region" : "the region's %dx%d inside the window", int(report.visibleWidth),
+                  int(report.visibleHeight));
+}
+
+std::string unchangedText(const CommandReport &report) {
+    const int from = int(report.unchangedFrom);
+    std::string line = format("from block %d up ", from) + regionName(report) + " is left unchanged: ";
+    if (lowestDrawn(report) >= from) return line + "every frame of it shows the plain picture";
+    // The walk crosses the bound: going down it ends below it, going up it ends above.
+    if (report.startBlockSize > report.endBlockSize)
+        return line + format("the frames show the plain picture until block %d", from - 1);
+    return line + format("the frames show the plain picture from block %d on", from);
+}
+
+std::string flatText(const CommandReport &report) {
+    const int first = int(larger(report.flatFrom, lowestDrawn(report)));
+    const int last = int(smaller(report.flatTo, highestDrawn(report)));
+    const std::string blocks = first == last ? format("at block %d ", first) : format("at blocks %d to %d ", first, last);
+    return blocks + regionName(report) + " is one flat block of a single colour";
+}
+
+int64_t columnOf(int64_t at) { return at < 0 ? 1 : at + 1; }
+
 }  // namespace
 
 CommandReport reportCommand(const char *text, int32_t windowWidth, int32_t windowHeight) {
@@ -58,6 +149,12 @@ CommandReport reportCommand(const char *text, int32_t windowWidth, int32_t windo
     const pixelate::CommandCheck check = pixelate::checkCommand(text);
     report.verdict = check.verdict;
     report.fieldCount = check.fieldCount;
+    if (text != nullptr) {
+        const char *keyword = std::strstr(text, "draw");
+        const char *fields = pixelate::findFieldList(text);
+        if (keyword != nullptr) report.keywordAt = keyword - text;
+        if (fields != nullptr) report.fieldsAt = fields - text;
+    }
     if (check.verdict != CommandVerdict::taken) return report;
 
     std::string copy(text);
@@ -78,8 +175,19 @@ CommandReport reportCommand(const char *text, int32_t windowWidth, int32_t windo
     report.visibleWidth = visible.width;
     report.visibleHeight = visible.height;
     report.walkLength = pixelate::walkLength(state);
-    report.ignoredText = findIgnoredText(list, copy.data() + copy.size());
-    if (!report.ignoredText.empty()) report.warnings |= warnIgnoredText;
+
+    const Skipped before = skippedText(text, text, text + report.keywordAt);
+    report.textBeforeKeyword = before.text;
+    report.textBeforeKeywordAt = before.at;
+    if (before.at >= 0) report.warnings |= warnTextBeforeKeyword;
+    const Skipped between = skippedText(text, text + report.keywordAt + 4, text + report.fieldsAt - 1);
+    report.textBeforeSlash = between.text;
+    report.textBeforeSlashAt = between.at;
+    if (between.at >= 0) report.warnings |= warnTextBeforeSlash;
+    const Skipped ignored = findIgnoredText(copy.data(), list, copy.data() + copy.size(), report.regionAt);
+    report.ignoredText = ignored.text;
+    report.ignoredTextAt = ignored.at;
+    if (ignored.at >= 0) report.warnings |= warnIgnoredText;
     findRegionWarnings(report);
     return report;
 }
@@ -111,6 +219,10 @@ std::string warningText(const CommandReport &report, Warning warning) {
     const int right = int(int64_t{report.regionLeft} + report.regionWidth - 1);
     const int bottom = int(int64_t{report.regionTop} + report.regionHeight - 1);
     switch (warning) {
+        case warnTextBeforeKeyword:
+            return "the library skips '" + report.textBeforeKeyword + "' before \"draw\"";
+        case warnTextBeforeSlash:
+            return "the library skips '" + report.textBeforeSlash + "' between \"draw\" and \"/\"";
         case warnIgnoredText:
             return "the library ignores '" + report.ignoredText + "' after a number";
         case warnRegionEmpty:
@@ -121,13 +233,33 @@ std::string warningText(const CommandReport &report, Warning warning) {
             return format("the region %d,%d to %d,%d misses the %dx%d window: the picture is left unchanged",
                           int(report.regionLeft), int(report.regionTop), right, bottom, int(report.windowWidth),
                           int(report.windowHeight));
-        case warnBlockCoversRegion:
-            return format("block sizes from %d are at least the region's %dx%d: the region is one block",
-                          int(report.flatBlockSize), int(report.visibleWidth), int(report.visibleHeight));
         case warnBlockBelowOne:
             return "block sizes below 1 are drawn as 1: the picture unchanged";
+        case warnRegionUnchanged:
+            return unchangedText(report);
+        case warnRegionFlat:
+            return flatText(report);
     }
     return std::string();
+}
+
+int64_t refusalColumn(const CommandReport &report) {
+    switch (report.verdict) {
+        case CommandVerdict::noSlash: return columnOf(report.keywordAt);
+        case CommandVerdict::fieldCount: return columnOf(report.fieldsAt);
+        default: return 1;
+    }
+}
+
+int64_t warningColumn(const CommandReport &report, Warning warning) {
+    switch (warning) {
+        case warnTextBeforeKeyword: return columnOf(report.textBeforeKeywordAt);
+        case warnTextBeforeSlash: return columnOf(report.textBeforeSlashAt);
+        case warnIgnoredText: return columnOf(report.ignoredTextAt);
+        case warnRegionEmpty:
+        case warnRegionOutside: return columnOf(report.regionAt >= 0 ? report.regionAt : report.fieldsAt);
+        default: return columnOf(report.fieldsAt);
+    }
 }
 
 std::vector<std::string> warningTexts(const CommandReport &report) {

@@ -16,14 +16,18 @@ namespace pixelate::tools {
 using pixelate::CommandVerdict;
 
 // Bits of CommandReport::warnings: a taken text that does something else than it seems to.
+// Lines come in this order.
 enum Warning : uint32_t {
-    warnIgnoredText = 1u << 0,        // characters after a field's number, which the reader skips
-    warnRegionEmpty = 1u << 1,        // a width or height of 0 or below: frames are left unchanged
-    warnRegionOutside = 1u << 2,      // the region misses the window: frames are left unchanged
-    warnBlockCoversRegion = 1u << 3,  // a block size at least the region's width and height
-    warnBlockBelowOne = 1u << 4,      // block sizes below 1, drawn as 1
+    warnTextBeforeKeyword = 1u << 0,  // characters before "draw", which the reader skips ("redraw/4")
+    warnTextBeforeSlash = 1u << 1,    // characters between "draw" and the "/", which it skips too
+    warnIgnoredText = 1u << 2,        // characters after a field's number, which the reader skips
+    warnRegionEmpty = 1u << 3,        // a width or height of 0 or below: frames are left unchanged
+    warnRegionOutside = 1u << 4,      // the region misses the window: frames are left unchanged
+    warnBlockBelowOne = 1u << 5,      // block sizes below 1, drawn as 1
+    warnRegionUnchanged = 1u << 6,    // block sizes of the walk at which frames leave the region as it is
+    warnRegionFlat = 1u << 7,         // block sizes of the walk at which the region is one flat block
 };
-constexpr uint32_t allWarnings = 0x1f;
+constexpr uint32_t allWarnings = 0xff;
 
 struct CommandReport {
     int32_t taken = 0;  // 1 if Message takes the text, else 0
@@ -44,8 +48,22 @@ struct CommandReport {
     int32_t visibleHeight = 0;
     int64_t walkLength = 0;  // block sizes the animation draws, start to end; 0 when refused
     uint32_t warnings = 0;   // Warning bits
-    std::string ignoredText;    // the first text the reader skips, up to the end of its field
-    int32_t flatBlockSize = 0;  // the smallest block size at least the visible region's width and height
+    std::string ignoredText;  // the first text the reader skips after a number, up to the end of its field
+    std::string textBeforeKeyword;  // what the reader skips before "draw", white space trimmed
+    std::string textBeforeSlash;    // ... and between "draw" and the "/"
+    // What the core's reduced size of the visible region says, whatever the walk: from
+    // unchangedFrom up frames leave the region as it is (0: no such block size); from
+    // flatFrom to flatTo (2 or more; 0 if none) it is one flat block.
+    int32_t unchangedFrom = 0;
+    int32_t flatFrom = 0;
+    int32_t flatTo = 0;
+    // Where things are in the text, from 0; -1 where there is no such thing.
+    int64_t keywordAt = -1;            // "draw"
+    int64_t fieldsAt = -1;             // the field list, after the "/"
+    int64_t regionAt = -1;             // the left edge's field (six-field form)
+    int64_t ignoredTextAt = -1;
+    int64_t textBeforeKeywordAt = -1;
+    int64_t textBeforeSlashAt = -1;
 };
 
 // What Message does with text in a window of the given size. The text is not
@@ -64,6 +82,10 @@ int64_t framesOfCommand(const CommandReport &report, int32_t drawsPerTick, int32
 // or what a warning means ("the library ignores ';1' after a number").
 std::string refusalText(const CommandReport &report);
 std::string warningText(const CommandReport &report, Warning warning);
+// The column, from 1, a refusal or a warning points at in the text: the skipped text,
+// the field it is about, or 1.
+int64_t refusalColumn(const CommandReport &report);
+int64_t warningColumn(const CommandReport &report, Warning warning);
 // The report's warnings, one line each, lowest bit first.
 std::vector<std::string> warningTexts(const CommandReport &report);
 

@@ -40,4 +40,8 @@ std::string blockLabel(int32_t blockSize) {
     return label;
 }
 
+std::string counted(int64_t count, const std::string &noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 }  // namespace pixelate::tools

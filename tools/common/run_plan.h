@@ -49,6 +49,9 @@ FramePlace placeOfFrame(const RunPlan &plan, int64_t frame);
 // "block 12", or "block 0 (drawn as 1)" for sizes the library draws as 1.
 std::string blockLabel(int32_t blockSize);
 
+// "1 frame", "2 frames": the count and the noun, made plural with an "s" but for 1.
+std::string counted(int64_t count, const std::string &noun);
+
 }  // namespace pixelate::tools
 
 #endif

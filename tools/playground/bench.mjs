@@ -1,8 +1,9 @@
 // The playground's speed, for docs/performance.md: Draw of a 1920 x 1080 frame in the
-// WebAssembly module (under Node, the engine of the browser) against the native Draw of
-// the same frame measured in the same run, and the page's playback rate in chromium.
+// WebAssembly module (under Node, the engine of chromium) against the native Draw of
+// the same frame measured in the same run, and the page's playback rate in chromium and
+// in firefox-esr (each where it is installed).
 // Usage: node bench.mjs NATIVE_JSON MODULE PAGE; prints a Markdown section.
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
 
@@ -61,20 +62,30 @@ function wasmMedians() {
   return out;
 }
 
-// Median ms per frame the page shows while stepping through draw/64,1 at 1920 x 1080:
-// Message and Timer, the repaint, Draw, the RGBA copy and putImageData.
-async function pageFrameMs() {
-  const browser = await puppeteer.launch({
+const browsers = [
+  {
+    name: 'chromium',
     executablePath: '/usr/bin/chromium',
-    headless: true,
-    userDataDir: path.join(path.dirname(nativeJson), 'chromium-profile'),
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync'],
+  },
+  { name: 'firefox', browser: 'firefox', protocol: 'webDriverBiDi', executablePath: '/usr/bin/firefox-esr' },
+];
+
+// Median ms per frame the page shows while stepping through draw/64,1 at 1920 x 1080:
+// Message and Timer, the repaint, Draw, the RGBA copy and putImageData; and the
+// browser's version. Nothing where the browser is not installed.
+async function pageFrameMs({ name, ...options }) {
+  if (!existsSync(options.executablePath)) return null;
+  const browser = await puppeteer.launch({
+    ...options,
+    headless: true,
+    userDataDir: path.join(path.dirname(nativeJson), `${name}-profile`),
   });
   try {
     const tab = await browser.newPage();
     await tab.goto(`file://${path.resolve(page)}`);
-    return await tab.evaluate(() => {
+    const ms = await tab.evaluate(() => {
       document.getElementById('window-width').value = 1920;
       document.getElementById('window-height').value = 1080;
       document.getElementById('window-apply').click();
@@ -89,6 +100,7 @@ async function pageFrameMs() {
       }
       return times.sort((a, b) => a - b)[5];
     });
+    return { name, version: (await browser.version()).split('/').pop(), ms };
   } finally {
     await browser.close();
   }
@@ -96,7 +108,8 @@ async function pageFrameMs() {
 
 const native = nativeMedians();
 const wasm = wasmMedians();
-const frameMs = await pageFrameMs();
+const frames = [];
+for (const kind of browsers) frames.push(await pageFrameMs(kind));
 const fixed = (v, digits) => (Number.isFinite(v) ? v.toFixed(digits) : 'n/a');
 const rows = blocks.map((b) => `| draw/${b} | ${fixed(native[b], 2)} | ${fixed(wasm[b], 2)} | ${fixed(wasm[b] / native[b], 2)} | ${
   wasm[b] / native[b] <= 3 ? 'yes' : 'no'} |`);
@@ -105,7 +118,7 @@ console.log(`
 
 \`Draw\` of a whole 1920 × 1080 frame in \`pixelate-playground.html\`'s module (the plug-in and
 the stand-in compiled by clang-14 for wasm32, run by Node ${process.versions.node}, V8
-${process.versions.v8}, the engine of the browser) against the native \`Draw\` of
+${process.versions.v8}, the engine of chromium) against the native \`Draw\` of
 \`libpixelate.so\` (the \`bench\` preset's \`pixelate_bench\`), both measured in this run; medians
 of ${repetitions} repetitions of wall time. The goal: WebAssembly within 3 × native.
 
@@ -113,7 +126,11 @@ of ${repetitions} repetitions of wall time. The goal: WebAssembly within 3 × na
 |---|---|---|---|---|
 ${rows.join('\n')}
 
-The page in headless chromium (software rendering, no GPU) shows a frame of \`draw/64,1\` at
-1920 × 1080 (Message and Timer, the repaint, \`Draw\`, the copy to RGBA and \`putImageData\`)
-in ${fixed(frameMs, 1)} ms: up to ${Math.floor(1000 / frameMs)} frames per second, against the 60 of playback at the
-highest tick rate.`);
+The page, headless (software rendering, no GPU), shows a frame of \`draw/64,1\` at 1920 × 1080
+(Message and Timer, the repaint, \`Draw\`, the copy to RGBA and \`putImageData\`) in the time
+below, against the 60 frames a second of playback at the highest tick rate:
+
+| browser | ms per frame | frames per second at most |
+|---|---|---|
+${frames.map((f, i) => (f ? `| ${f.name} ${f.version} | ${fixed(f.ms, 1)} | ${Math.floor(1000 / f.ms)} |`
+    : `| ${browsers[i].name} | not installed | |`)).join('\n')}`);

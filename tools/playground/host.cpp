@@ -19,6 +19,7 @@
 #include "picture.h"
 #include "pixelate.h"
 #include "run_plan.h"
+#include "script_check.h"
 
 #define PLAYGROUND_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -248,6 +249,21 @@ PLAYGROUND_EXPORT(playgroundPlan) uint8_t *playgroundPlan(int32_t heldFrames) {
     std::string json = "{\"frames\":" + std::to_string(plan.frames) + ",\"commands\":[";
     for (const tools::PlannedCommand &command : plan.commands) json += (json.back() == '[' ? "" : ",") + commandJson(command);
     return jsonOutput(json + "]}");
+}
+
+// The input's first line names the script, the rest is the script: its findings in the
+// output, one line each as pixelate-preview --check prints them for a file of that name.
+PLAYGROUND_EXPORT(playgroundCheck) uint8_t *playgroundCheck(void) {
+    const std::string text = input.empty() ? std::string() : reinterpret_cast<const char *>(input.data());
+    const size_t newline = text.find('\n');
+    const std::string name = text.substr(0, newline);
+    const tools::ScriptCheck check = tools::checkScript(newline == std::string::npos ? std::string() : text.substr(newline + 1),
+                                                        window.width(), window.height());
+    std::string lines;
+    for (const tools::ScriptFinding &finding : check.findings) lines += tools::diagnosticLine(name, finding) + "\n";
+    output.assign(lines.begin(), lines.end());
+    output.push_back(0);
+    return output.data();
 }
 
 // Where frame (from 0) of the plan stands, as JSON: its command (-1 if none), the

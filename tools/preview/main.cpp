@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "animation.h"
+#include "check.h"
 #include "contact_sheet.h"
 #include "errors.h"
 #include "host.h"
@@ -83,7 +84,7 @@ std::string summaryOf(const RunPlan &plan, const Picture &picture, const std::ve
     }
     std::string files;
     for (const std::string &file : written) files += (files.empty() ? "" : ", ") + file;
-    return std::to_string(plan.frames) + " frames of " + std::to_string(picture.width) + "x" +
+    return pixelate::tools::counted(plan.frames, "frame") + " of " + std::to_string(picture.width) + "x" +
            std::to_string(picture.height) + " (" + walks + "); wrote " + (files.empty() ? "nothing" : files);
 }
 
@@ -95,6 +96,23 @@ Picture windowPicture(const Options &options) {
     return fitPicture(picture, options.width, options.height);
 }
 
+// --check: the window is --size, else the picture's own size, else the default.
+int check(const Options &options) {
+    int32_t width = options.width;
+    int32_t height = options.height;
+    if (!options.sizeGiven && !options.picture.empty()) {
+        const Picture picture = loadPicture(options.picture);
+        width = picture.width;
+        height = picture.height;
+    }
+    const CheckTotals totals = checkFiles(options.commands, width, height, stdout);
+    const bool failed = totals.errors > 0 || (options.strict && totals.warnings > 0);
+    const std::string summary = checkSummary(totals) + (failed && totals.errors == 0 ? " (--strict)" : "");
+    if (failed) throw RunFailure(summary);
+    if (!options.quiet) std::printf("pixelate-preview: %s\n", summary.c_str());
+    return 0;
+}
+
 int run(const Options &options) {
     checkOutputsApart(options.animation, options.sheet, options.frames);
     catchInterrupts();
@@ -102,11 +120,10 @@ int run(const Options &options) {
 
     // Everything the run will do is known and checked before the first frame.
     const RunPlan plan = planRun(options.commands, picture.width, picture.height, options.run);
-    if (options.strict && !plan.warnings.empty())
-        throw RunFailure(plan.warnings.front() + " (--strict" +
-                         (plan.warnings.size() > 1 ? "; " + std::to_string(plan.warnings.size() - 1) + " more" : "") +
-                         ")");
     for (const std::string &warning : plan.warnings) std::fprintf(stderr, "pixelate-preview: warning: %s\n", warning.c_str());
+    if (options.strict && !plan.warnings.empty())
+        throw RunFailure(pixelate::tools::counted(int64_t(plan.warnings.size()), "warning") +
+                         " about the commands (--strict); no frame drawn");
     SheetLayout sheetLayout;
     if (!options.sheet.empty()) {
         sheetLayout = layOutSheet(plan, picture.width, picture.height, options.cellWidth);
@@ -142,8 +159,8 @@ int run(const Options &options) {
             progress.show(frame, plan);
         });
         if (animationFile) {
-            progress.show("writing " + animationFile->path().string() + ": assembling " + std::to_string(plan.frames) +
-                          " frames");
+            progress.show("writing " + animationFile->path().string() + ": assembling " +
+                          pixelate::tools::counted(plan.frames, "frame"));
             animationFile->write(animation->finish());
             written.push_back(animationFile->path().string());
         }
@@ -162,7 +179,8 @@ int run(const Options &options) {
     }
     progress.clear();
 
-    if (frameFiles) written.push_back(frameFiles->folder().string() + " (" + std::to_string(plan.frames) + " PNG frames)");
+    if (frameFiles)
+        written.push_back(frameFiles->folder().string() + " (" + pixelate::tools::counted(plan.frames, "PNG frame") + ")");
     // Renamed last, all together: a failure above leaves no file under its final name.
     if (animationFile) animationFile->commit();
     if (sheetFile) sheetFile->commit();
@@ -183,7 +201,7 @@ int main(int argc, char **argv) {
             std::fputs((options.help ? preview::helpText() : preview::versionText()).c_str(), stdout);
             return 0;
         }
-        return preview::run(options);
+        return options.check ? preview::check(options) : preview::run(options);
     } catch (const preview::Interrupted &interrupted) {
         std::fprintf(stderr, "pixelate-preview: stopped by signal %d; no file written\n", interrupted.signal);
         return 128 + interrupted.signal;

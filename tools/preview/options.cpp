@@ -151,9 +151,19 @@ const OptionRow optionTable[] = {
                 defaultOf(RunSettings().maxFrames);
      },
      [](Options &o, const std::string &v) { o.run.maxFrames = countOption("--max-frames", v, maxFramesCount); }},
-    {"--strict", "", "", nullptr, [] { return std::string("treat the warnings about commands as failures"); },
+    {"--check", "", "", "Checking, instead of a run:",
+     [] {
+         return std::string("read each argument as a file of command texts, one per\n"
+                            "non-blank line, and report what the library makes of\n"
+                            "each, as FILE:LINE:COLUMN: warning: ... or error: refused:\n"
+                            "...; draws and writes nothing. The window is --size, or\n"
+                            "the --picture's size");
+     },
+     [](Options &o, const std::string &) { o.check = true; }},
+    {"--strict", "", "", nullptr,
+     [] { return std::string("treat the warnings about commands as failures: every one\nis listed, then the run fails"); },
      [](Options &o, const std::string &) { o.strict = true; }},
-    {"--quiet", "-q", "", nullptr, [] { return std::string("no progress line and no summary"); },
+    {"--quiet", "-q", "", "Other:", [] { return std::string("no progress line and no summary"); },
      [](Options &o, const std::string &) { o.quiet = true; }},
     {"--help", "-h", "", nullptr, [] { return std::string("this text"); },
      [](Options &o, const std::string &) { o.help = true; }},
@@ -221,7 +231,8 @@ Options parseOptions(const std::vector<std::string> &arguments) {
         option->read(options, value);
         if (options.help || options.version) return options;
     }
-    if (options.commands.empty()) throw UsageError("no command given, such as 'draw/16,1'");
+    if (options.commands.empty())
+        throw UsageError(options.check ? "no file given to check" : "no command given, such as 'draw/16,1'");
     if (options.animationGiven && !options.animation.empty() && !Animation::available())
         throw UsageError("--animation: animated output is not available in this build (Linux only)");
     return options;
@@ -231,6 +242,7 @@ std::string versionText() { return std::string("pixelate-preview ") + PIXELATE_V
 
 std::string helpText() {
     return "Usage: pixelate-preview [OPTION]... COMMAND...\n"
+           "       pixelate-preview --check [--strict] [--size WxH | --picture FILE] FILE...\n"
            "Runs pixelate's command texts over a picture the way a host does, and writes\n"
            "what the plug-in drew: an animation, a contact sheet and, if asked, every frame.\n"
            "\n"
@@ -241,17 +253,25 @@ std::string helpText() {
            "afresh with Draw over it. Every command is read first, as the library reads it:\n"
            "one it would not take stops the run before any frame is drawn, and one that\n"
            "does something it may not seem to (text the library ignores, a region that is\n"
-           "empty or misses the window, block sizes below 1 or as large as the region)\n"
-           "gets a warning.\n"
+           "empty or misses the window, block sizes below 1, block sizes at which the\n"
+           "region is left unchanged or is one flat block) gets a warning.\n"
+           "\n"
+           "With --check, each FILE holds command texts, one per line as in the\n"
+           "playground's command box; each refusal and warning is printed on standard\n"
+           "output as FILE:LINE:COLUMN: error: refused: ... or FILE:LINE:COLUMN: warning: ...\n"
+           "(columns count bytes from 1), the form editors and CI read from compilers.\n"
            "\n" +
            optionsHelp() +
            "\n"
            "Files appear only when the run succeeds: each is written under a temporary name\n"
            "in its folder and renamed when complete. Two outputs on one path are refused.\n"
-           "Exit status: 0 success, 1 failed run (nothing written), 2 usage error,\n"
+           "Exit status: 0 success, 1 failed run (nothing written) or, with --check, a\n"
+           "refused text, a file that cannot be read, or a warning under --strict,\n"
+           "2 usage error,\n"
            "128 + N when stopped by signal N (SIGINT 130, SIGTERM 143, SIGHUP 129).\n"
            "\n"
-           "Example: pixelate-preview --frames frames 'draw/1,12,100,50,299,249' 'draw/12,1'\n";
+           "Examples: pixelate-preview --frames frames 'draw/1,12,100,50,299,249' 'draw/12,1'\n"
+           "          pixelate-preview --check --strict --size 1920x1080 scripts/*.txt\n";
 }
 
 }  // namespace preview

@@ -19,7 +19,8 @@ struct Options {
     bool version = false;
     bool quiet = false;
     bool strict = false;  // warnings about commands fail the run
-    std::vector<std::string> commands;
+    bool check = false;   // the arguments are files of commands to check, not commands to run
+    std::vector<std::string> commands;  // or, with check, the files
     std::string picture;  // empty: the test card
     bool sizeGiven = false;
     int32_t width = pixelate::tools::defaultWindowWidth;  // the card's size, or a picture's window with --size

@@ -15,7 +15,7 @@ RunPlan planRun(const std::vector<std::string> &commands, int32_t windowWidth, i
         if (command.report.taken == 0)
             throw RunFailure("Message did not take '" + command.text + "': " + tools::refusalText(command.report));
         if (command.firstFrame + command.frames > settings.maxFrames)
-            throw RunFailure("the run has more than " + std::to_string(settings.maxFrames) + " frames: '" +
+            throw RunFailure("the run has more than " + tools::counted(settings.maxFrames, "frame") + ": '" +
                              command.text + "' alone draws " + std::to_string(command.frames) + " (see --max-frames)");
         for (const std::string &warning : tools::warningTexts(command.report))
             plan.warnings.push_back("'" + command.text + "': " + warning);

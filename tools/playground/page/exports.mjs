@@ -1,7 +1,8 @@
 // Exports: the shown frame as the PNG file pixelate-preview writes, every frame in a
-// ZIP archive, and the contact sheet, which the module makes as the preview does.
-import { guarded, moduleProblem, outputBytes, wasm } from './glue.mjs';
-import { maxFrames, showProblem, state } from './page.mjs';
+// ZIP archive, the contact sheet, which the module makes as the preview does, and the
+// command box's warnings and refusals as pixelate-preview --check prints them.
+import { cString, guarded, moduleProblem, outputBytes, putText, wasm } from './glue.mjs';
+import { $, maxFrames, showProblem, state } from './page.mjs';
 import { renderFrame, showFrame, stop } from './player.mjs';
 
 function download(bytes, name, type) {
@@ -108,4 +109,16 @@ export function exportSheet() {
     else download(outputBytes(pointer), 'sheet.png', 'image/png');
   });
   if (shown >= 0) showFrame(shown);
+}
+
+// The name the findings give the command box, as a file name in the compilers' form.
+export const commandsName = 'commands';
+
+// The box checked line by line in the current window, as pixelate-preview --check checks
+// a file named commands: one "commands:LINE:COLUMN: ..." line per finding.
+export function exportCheck() {
+  guarded(() => {
+    putText(`${commandsName}\n${$('commands').value}`);
+    download(new TextEncoder().encode(cString(wasm.playgroundCheck())), `${commandsName}-check.txt`, 'text/plain');
+  });
 }

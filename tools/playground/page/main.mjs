@@ -3,7 +3,7 @@
 // Draw, and shows the frame surface. This part opens windows and pictures and wires
 // the page's controls to the player, the region editor and the exports.
 import { guarded, instantiate, moduleProblem, putInput, wasm, whenRestarted } from './glue.mjs';
-import { exportFrame, exportFrames, exportSheet } from './exports.mjs';
+import { exportCheck, exportFrame, exportFrames, exportSheet } from './exports.mjs';
 import { $, sentence, showProblem, state } from './page.mjs';
 import { planRun, playOrPause, showFirstFrame, showFrame, step, stop } from './player.mjs';
 import { copyCommand, endDrag, fitCanvas, moveDrag, regionFromFields, showRegion, startDrag } from './region.mjs';
@@ -142,6 +142,7 @@ function wire() {
   $('export-frame').onclick = exportFrame;
   $('export-frames').onclick = exportFrames;
   $('export-sheet').onclick = exportSheet;
+  $('export-check').onclick = exportCheck;
   window.addEventListener('resize', fitCanvas);
 }
 

@@ -5,7 +5,8 @@ import { guarded, outputJson, putText, wasm } from './glue.mjs';
 import { $, maxFrames, note, state } from './page.mjs';
 
 function commandLines() {
-  return $('commands').value.split('\n').map((line) => line.replace(/\r$/, '')).filter((line) => line.trim() !== '');
+  // A line of white space only (as the C locale has it) is no command, as for pixelate-preview --check.
+  return $('commands').value.split('\n').map((line) => line.replace(/\r$/, '')).filter((line) => /[^ \t\n\v\f\r]/.test(line));
 }
 
 function heldFrames() {
@@ -31,7 +32,7 @@ export function planRun() {
       item.append(note('refused', ` — Message does not take it: ${command.refusal}. It is left out.`));
     } else {
       item.className = 'taken';
-      item.append(note('muted', ` — blocks ${command.start}${command.end !== command.start ? ` to ${command.end}` : ''}, ${command.frames} frames`));
+      item.append(note('muted', ` — blocks ${command.start}${command.end !== command.start ? ` to ${command.end}` : ''}, ${command.frames} frame${command.frames === 1 ? '' : 's'}`));
       for (const warning of command.warnings) item.append(note('warning', `⚠ ${warning}`, true));
     }
     list.append(item);

@@ -1,13 +1,14 @@
-// pixelate-playground.html in Debian's chromium, headless, opened from disk and driven
-// with real mouse and key events: every frame's canvas pixels must equal, byte for
-// byte, the frames pixelate-preview writes for the same picture, size and commands.
+// pixelate-playground.html in Debian's chromium and firefox-esr, headless, opened from disk
+// and driven with real mouse and key events: every frame's canvas pixels must equal, byte
+// for byte, the frames pixelate-preview writes for the same picture, size and commands.
+// Every test runs in each browser; a browser missing here skips its tests, saying why.
 // Environment: PLAYGROUND_HTML, PIXELATE_PREVIEW (the Linux build's program) and
 // PLAYGROUND_WORK (a scratch folder, emptied first).
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, before, describe, test as nodeTest } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import puppeteer from 'puppeteer-core';
@@ -21,7 +22,55 @@ const work = process.env.PLAYGROUND_WORK;
 const fixtures = path.join(here, '../../preview/tests/fixtures');
 const fuzzPictures = path.join(here, '../../../tests/fuzz/pictures');
 
+// The browsers, each driven by puppeteer-core over its own protocol: chromium over the
+// DevTools protocol, firefox-esr over WebDriver BiDi.
+const browsers = [
+  {
+    name: 'chromium',
+    executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  },
+  { name: 'firefox', browser: 'firefox', protocol: 'webDriverBiDi', executablePath: '/usr/bin/firefox-esr' },
+];
+
+// The browser the running test drives, and its name.
 let browser;
+let browserName;
+
+function launch({ name, ...options }) {
+  return puppeteer.launch({
+    ...options,
+    headless: true,
+    userDataDir: path.join(work, `profile-${name}`),
+    defaultViewport: { width: 1280, height: 800 },
+  });
+}
+
+// test(name, fn) runs fn once in each browser, as "browser: name"; fn gets node:test's
+// context: a test that cannot run in this browser (browserName) calls t.skip(reason) and
+// returns, so that it shows as skipped, never as passed. The suites are made once the
+// whole file has been read, so that each holds every test.
+const tests = [];
+function test(name, fn) {
+  tests.push({ name, fn });
+}
+setImmediate(() => {
+  for (const kind of browsers) {
+    const missing = existsSync(kind.executablePath) ? undefined : `${kind.executablePath} is not installed`;
+    describe(kind.name, () => {
+      before(async () => {
+        browserName = kind.name;
+        if (!missing) browser = await launch(kind);
+      });
+      after(async () => {
+        await browser?.close();
+        browser = undefined;
+      });
+      for (const { name, fn } of tests) nodeTest(`${kind.name}: ${name}`, { skip: missing }, fn);
+    });
+  }
+});
 
 // A 320 x 180 "screenshot": gradients, stripes, a ring and a half-transparent band,
 // so that sampling, block edges and the alpha over white all show.
@@ -49,18 +98,6 @@ before(async () => {
   mkdirSync(work, { recursive: true });
   writeScreenshot(path.join(work, 'screenshot.png'));
   writeFileSync(path.join(work, 'empty.png'), '');
-  browser = await puppeteer.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    userDataDir: path.join(work, 'profile'),
-    defaultViewport: { width: 1280, height: 800 },
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
-});
-
-after(async () => {
-  await browser?.close();
 });
 
 async function openPage() {
@@ -201,7 +238,7 @@ test('a dragged and adjusted region builds the command, and its frames are the p
   await page.click('header');
   await page.keyboard.press('Home');
   for (let i = 0; i < 4; i++) await page.keyboard.press('ArrowRight');
-  await page.screenshot({ path: path.join(work, 'playground.png') });
+  await page.screenshot({ path: path.join(work, `playground-${browserName}.png`) });
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -288,7 +325,8 @@ test('texts that do not do what they look like get the preview\'s warnings, refu
   const shown = await warnings(page);
 
   const expected = previewSays(taken);
-  assert.equal(expected.length, 5, 'the preview warns once about each taken text');
+  // Once about each taken text, twice about draw/700,1: left unchanged past block 480, one flat block from 321 to 480.
+  assert.equal(expected.length, 6, 'the preview\'s warnings');
   for (const text of taken) {
     const item = shown.find((s) => s.text === text);
     assert.equal(item.refused, null, text);
@@ -301,6 +339,30 @@ test('texts that do not do what they look like get the preview\'s warnings, refu
   }
   // The refused texts are left out of the run: walks of 1, 4, 3, 700 and 8 block sizes, 2 held frames each.
   assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 1\/726 /);
+  await page.close();
+});
+
+test('the command box\'s warnings and refusals export as pixelate-preview --check prints them', async () => {
+  const page = await openPage();
+  await replaceText(page, '#window-width', '64');
+  await replaceText(page, '#window-height', '48');
+  await page.keyboard.press('Enter');
+  const text = 'draw/16,1\n\nredraw/4\ndraw/16,1,100,50,299\n   \n\tdraw/8px,1,0,0,99,49\ndraw/100,1\nhello';
+  await page.$eval('#commands', (e, value) => { e.value = value; e.dispatchEvent(new Event('input')); }, text);
+  const downloads = await allowDownloads(page, 'check-downloads');
+  await page.click('#export-check');
+  const exported = (await downloaded(path.join(downloads, 'commands-check.txt'))).toString('utf8');
+
+  const folder = path.join(work, 'check');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(path.join(folder, 'commands'), text);
+  const run = spawnSync(preview, ['--check', '--size', '64x48', 'commands'], { cwd: folder, encoding: 'utf8' });
+  assert.equal(run.status, 1, 'two texts are refused');
+  assert.equal(exported, run.stdout);
+  assert.match(exported, /^commands:3:1: warning: the library skips 're' before "draw"$/m);
+  assert.match(exported, /^commands:6:8: warning: the library ignores 'px' after a number$/m);
+  assert.match(exported, /^commands:8:1: error: refused: it has no "draw"$/m);
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
 
@@ -363,17 +425,29 @@ function unzipStored(archive) {
   return files;
 }
 
-// A folder of its own for what the page downloads.
+// A folder of its own for what the page downloads, emptied first and kept apart per browser:
+// a browser renames a download whose name is taken, so a shared folder would hand one
+// browser's file to the other's test.
 async function allowDownloads(page, name) {
-  const downloads = path.join(work, name);
+  const downloads = path.join(work, `${name}-${browserName}`);
+  rmSync(downloads, { recursive: true, force: true });
   mkdirSync(downloads, { recursive: true });
-  const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  if (browser.protocol === 'cdp') {
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  } else {
+    await browser.connection.send('browser.setDownloadBehavior',
+      { downloadBehavior: { type: 'allowed', destinationFolder: downloads } });
+  }
   return downloads;
 }
 
+// The file once its download has ended: firefox makes it empty at the start and fills a
+// .part file beside it, chromium a .crdownload file.
 async function downloaded(file) {
-  for (let i = 0; i < 200 && !existsSync(file); i++) await new Promise((resolve) => setTimeout(resolve, 50));
+  const unfinished = () => !existsSync(file) ||
+    readdirSync(path.dirname(file)).some((name) => /\.(part|crdownload)$/.test(name));
+  for (let i = 0; i < 200 && unfinished(); i++) await new Promise((resolve) => setTimeout(resolve, 50));
   return readFileSync(file);
 }
 

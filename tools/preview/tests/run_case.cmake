@@ -6,7 +6,7 @@
 #       [-DMAKE=<file|...>] -P run_case.cmake
 # MAKE files are made before the first run, each holding its own name, as an earlier run's output.
 # Every run must end with STATUS; the output checks apply to the last run. A run
-# that fails must print one line on standard error and leave the folder as it
+# that fails must print one line on standard error (after its warnings) and leave the folder as it
 # found it, every file with the same bytes: no output under its final name, no
 # temporary file either. KEPT files must hold after the runs what they held before.
 cmake_minimum_required(VERSION 3.25)
@@ -76,8 +76,8 @@ if(DEFINED STDERR AND NOT err MATCHES "${STDERR}")
 endif()
 
 if(NOT STATUS EQUAL 0)
-    if(NOT err MATCHES "^pixelate-preview: [^\n]+\n$")
-        message(FATAL_ERROR "a failed run should print exactly one line on stderr\n${shown}")
+    if(NOT err MATCHES "^(pixelate-preview: warning: [^\n]+\n)*pixelate-preview: [^\n]+\n$")
+        message(FATAL_ERROR "a failed run should print one line on stderr, after any warnings\n${shown}")
     endif()
     folder_contents(after)
     if(NOT after STREQUAL before)

@@ -1,0 +1,55 @@
+#include "script_check.h"
+
+#include "command_report.h"
+
+namespace pixelate::tools {
+
+bool isCommandLine(const std::string &line) {
+    for (const char c : line)
+        if (!pixelate::isFieldSpace(c)) return true;
+    return false;
+}
+
+void checkScriptLine(ScriptCheck &check, int64_t lineNumber, std::string line, int32_t windowWidth,
+                     int32_t windowHeight) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!isCommandLine(line)) return;
+    ++check.commands;
+    // A host hands Message a zero-terminated text: it ends at the line's first zero byte.
+    const size_t zero = line.find('\0');
+    const CommandReport report = reportCommand(line.c_str(), windowWidth, windowHeight);
+    if (report.taken == 0) {
+        check.findings.push_back(ScriptFinding{lineNumber, refusalColumn(report), true, refusalText(report)});
+        ++check.errors;
+    }
+    for (uint32_t bit = 1; bit <= allWarnings; bit <<= 1) {
+        if ((report.warnings & bit) == 0) continue;
+        check.findings.push_back(
+            ScriptFinding{lineNumber, warningColumn(report, Warning(bit)), false, warningText(report, Warning(bit))});
+        ++check.warnings;
+    }
+    if (zero != std::string::npos) {
+        check.findings.push_back(ScriptFinding{lineNumber, int64_t(zero) + 1, false,
+                                               "the text ends at this zero byte: the library never sees the rest"});
+        ++check.warnings;
+    }
+}
+
+ScriptCheck checkScript(const std::string &text, int32_t windowWidth, int32_t windowHeight) {
+    ScriptCheck check;
+    int64_t number = 1;
+    for (size_t from = 0; from <= text.size(); ++number) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        checkScriptLine(check, number, text.substr(from, end - from), windowWidth, windowHeight);
+        from = end + 1;
+    }
+    return check;
+}
+
+std::string diagnosticLine(const std::string &file, const ScriptFinding &finding) {
+    return file + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) +
+           (finding.error ? ": error: refused: " : ": warning: ") + finding.message;
+}
+
+}  // namespace pixelate::tools

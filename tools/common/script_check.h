@@ -1,0 +1,45 @@
+// A script of command texts, one per line, checked as the library would read each
+// line, without drawing: one finding per refusal or warning, with the line and the
+// column it points at, printed in the form compilers use, so that editors and CI
+// jobs that parse compiler output take it as it is.
+#ifndef PIXELATE_TOOLS_SCRIPT_CHECK_H
+#define PIXELATE_TOOLS_SCRIPT_CHECK_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pixelate::tools {
+
+struct ScriptFinding {
+    int64_t line = 0;    // from 1
+    int64_t column = 0;  // from 1, in bytes of the line
+    bool error = false;  // Message refuses the line; otherwise a warning about a taken one
+    std::string message;
+};
+
+struct ScriptCheck {
+    int64_t commands = 0;  // non-blank lines
+    int64_t errors = 0;
+    int64_t warnings = 0;
+    std::vector<ScriptFinding> findings;  // in line order
+};
+
+// Whether a line is a command text: a line holding only white space is not.
+bool isCommandLine(const std::string &line);
+
+// Checks one line of a script as the command text it is in a window of the given size,
+// adding its findings to check. A "\r" before the line's end is not part of the text.
+void checkScriptLine(ScriptCheck &check, int64_t lineNumber, std::string line, int32_t windowWidth,
+                     int32_t windowHeight);
+
+// Every line of text, split at "\n".
+ScriptCheck checkScript(const std::string &text, int32_t windowWidth, int32_t windowHeight);
+
+// "file:line:column: warning: message" or "file:line:column: error: refused: message".
+std::string diagnosticLine(const std::string &file, const ScriptFinding &finding);
+
+
+}  // namespace pixelate::tools
+
+#endif
