@@ -101,7 +101,7 @@ int check(const Options &options) {
     int32_t width = options.width;
     int32_t height = options.height;
     if (!options.sizeGiven && !options.picture.empty()) {
-        const Picture picture = loadPicture(options.picture);
+        const Picture picture = loadPicture(options.picture, false);
         width = picture.width;
         height = picture.height;
     }
