@@ -272,14 +272,22 @@ FrameFiles::FrameFiles(fs::path folder) : folder_(std::move(folder)) {
     std::error_code error;
     if (fs::exists(folder_, error) && !fs::is_directory(folder_, error))
         failWrite(folder_, "it exists and is not a folder");
-    if (fs::is_directory(folder_, error)) return;
-    // The nearest folder above that exists; a file there is no folder to make ours in.
-    fs::path above = fs::absolute(folder_, error).lexically_normal();
-    while (above.has_relative_path() && !fs::exists(above, error)) above = above.parent_path();
-    if (!fs::is_directory(above, error)) failWrite(folder_, std::strerror(ENOTDIR));
-    staging_ = above;
-    // A trial temporary, gone at once, shows that the frames can be written there.
-    PendingFile trial(folder_ / "frame-0000.png", staging_, folder_.filename().string() + "~trial");
+    if (!fs::is_directory(folder_, error)) {
+        // The nearest folder above that exists; a file there is no folder to make ours in.
+        fs::path above = fs::absolute(folder_, error).lexically_normal();
+        while (above.has_relative_path() && !fs::exists(above, error)) above = above.parent_path();
+        if (!fs::is_directory(above, error)) failWrite(folder_, std::strerror(ENOTDIR));
+        staging_ = above;
+    }
+    // A trial temporary, gone at once, shows that the frames can be written there; a
+    // failure names the folder.
+    try {
+        PendingFile trial(folder_ / "frame-0000.png", staging_.empty() ? folder_ : staging_,
+                          folder_.filename().string() + "~trial");
+    } catch (const RunFailure &failure) {
+        const std::string message = failure.what();
+        failWrite(folder_, message.substr(message.rfind("': ") + 3));
+    }
 }
 
 FrameFiles::~FrameFiles() {
