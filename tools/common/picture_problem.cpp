@@ -79,9 +79,10 @@ bool jpegEndsEarly(const std::vector<uint8_t> &file) {
         const size_t length = size_t(file[at]) << 8 | file[at + 1];
         if (at + length > size) return true;
         at += length;
-        if (marker == 0xDA)
-            while (at + 1 < size && !(file[at] == 0xFF && file[at + 1] != 0x00 && (file[at + 1] < 0xD0 || file[at + 1] > 0xD7)))
-                ++at;
+        if (marker != 0xDA) continue;
+        // Entropy-coded data: FF 00 is a data byte, FF D0 to D7 a restart marker.
+        auto isRestart = [](uint8_t code) { return code >= 0xD0 && code <= 0xD7; };
+        while (at + 1 < size && !(file[at] == 0xFF && file[at + 1] != 0x00 && !isRestart(file[at + 1]))) ++at;
     }
     return true;
 }

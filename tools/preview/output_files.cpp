@@ -300,8 +300,8 @@ FrameFiles::~FrameFiles() {
 void FrameFiles::add(const std::vector<uint8_t> &png) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%04u.png", unsigned(files_.size() + 1));
-    files_.push_back(std::make_unique<PendingFile>(folder_ / name, staging_,
-                                                   staging_.empty() ? std::string() : folder_.filename().string() + "~" + name));
+    const std::string label = staging_.empty() ? std::string() : folder_.filename().string() + "~" + name;
+    files_.push_back(std::make_unique<PendingFile>(folder_ / name, staging_, label));
     files_.back()->write(png);
 }
 
