@@ -6,7 +6,9 @@ import { guarded, instantiate, moduleProblem, putInput, wasm, whenRestarted } fr
 import { exportCheck, exportFrame, exportFrames, exportSheet } from './exports.mjs';
 import { $, sentence, showProblem, state } from './page.mjs';
 import { planRun, playOrPause, showFirstFrame, showFrame, step, stop } from './player.mjs';
-import { copyCommand, endDrag, fitCanvas, moveDrag, regionFromFields, showRegion, startDrag } from './region.mjs';
+import { copyCommand, endDrag, moveDrag, regionFromFields, showRegion, startDrag } from './region.mjs';
+import { copyLink, readSetup } from './link.mjs';
+import { fitCanvas, wireView } from './view.mjs';
 
 // A window of width x height: a fresh frame surface, then Initialize, as a host starts.
 // The module checks the size; a refused one changes nothing.
@@ -56,7 +58,8 @@ async function loadFile(file) {
     showProblem('');
     stop();
     state.pictureName = file.name;
-    openWindow(wasm.playgroundPictureWindowWidth(), wasm.playgroundPictureWindowHeight());
+    if (state.windowFromLink) openWindow(state.width, state.height);
+    else openWindow(wasm.playgroundPictureWindowWidth(), wasm.playgroundPictureWindowHeight());
   });
 }
 
@@ -75,6 +78,7 @@ function applyWindowSize() {
   }
   showProblem('');
   stop();
+  state.windowFromLink = false;
   guarded(() => openWindow(width, height));
 }
 
@@ -82,6 +86,45 @@ function setCommands(text) {
   $('commands').value = text;
   stop();
   planRun();
+}
+
+// The set-up in the address's fragment, over the picture shown: its window size (the
+// picture covers it, and a picture opened later keeps it), its commands and held frames.
+// What the fragment has that cannot be used is left out, with a note.
+function openSetup() {
+  const setup = readSetup(location.hash);
+  if (setup.notes.length > 0) showProblem(sentence(setup.notes.join('; ')));
+  if (setup.width !== null) {
+    stop();
+    state.windowFromLink = true;
+    guarded(() => openWindow(setup.width, setup.height));
+  }
+  if (setup.held !== null) $('held').value = setup.held;
+  if (setup.commands !== null) $('commands').value = setup.commands;
+  if (setup.held !== null || setup.commands !== null) setCommands($('commands').value);
+}
+
+// A section folds and unfolds at its heading, whose tooltip has the section's
+// explanations (a short screen shows them there only).
+function wireSections() {
+  for (const heading of document.querySelectorAll('aside section h2')) {
+    const help = [...heading.parentElement.querySelectorAll(':scope > div.muted:not(.row)')];
+    if (help.length > 0) heading.title = help.map((e) => e.textContent.replace(/\s+/g, ' ').trim()).join('\n');
+    heading.tabIndex = 0;
+    heading.setAttribute('role', 'button');
+    heading.setAttribute('aria-expanded', 'true');
+    const toggle = () => {
+      const folded = heading.parentElement.classList.toggle('folded');
+      heading.setAttribute('aria-expanded', String(!folded));
+    };
+    heading.onclick = toggle;
+    heading.onkeydown = (e) => {
+      if (e.key !== 'Enter' && e.key !== ' ') return;
+      e.preventDefault();
+      e.stopPropagation();
+      toggle();
+    };
+  }
 }
 
 function isTyping(target) {
@@ -112,14 +155,17 @@ function wire() {
   stage.ondragleave = () => stage.classList.remove('dropping');
   stage.ondrop = (e) => { e.preventDefault(); stage.classList.remove('dropping'); loadFile(e.dataTransfer.files[0]); };
 
-  const surface = $('surface');
-  surface.addEventListener('pointerdown', startDrag);
-  surface.addEventListener('pointermove', moveDrag);
-  surface.addEventListener('pointerup', endDrag);
-  surface.addEventListener('pointercancel', endDrag);
+  stage.addEventListener('pointerdown', startDrag);
+  stage.addEventListener('pointermove', moveDrag);
+  stage.addEventListener('pointerup', endDrag);
+  stage.addEventListener('pointercancel', endDrag);
+  wireView();
+  wireSections();
   for (const id of ['left', 'top', 'right', 'bottom']) $(id).oninput = regionFromFields;
   for (const id of ['start-block', 'end-block']) $(id).oninput = showRegion;
   $('copy').onclick = copyCommand;
+  $('copy-link').onclick = copyLink;
+  window.addEventListener('hashchange', openSetup);
   $('use').onclick = () => setCommands($('built').value);
   $('add').onclick = () => setCommands(`${$('commands').value.replace(/\s*$/, '')}\n${$('built').value}`.trim());
   $('whole').onclick = () => { state.region = null; showRegion(); };
@@ -157,3 +203,4 @@ whenRestarted((error) => {
 instantiate();
 wire();
 openDefaultWindow();
+openSetup();

@@ -8,6 +8,7 @@ export const state = {
   width: 0,          // the window, once opened
   height: 0,
   scale: 1,          // canvas pixels per window pixel
+  windowFromLink: false,  // the window size came from a link: a picture opened keeps it
   region: null,      // {left, top, right, bottom}, inclusive, or null for none drawn
   commands: [],      // per line, as the module's plan reports it: {text, taken, frames, ...}
   runFrames: 0,      // the frames of the whole run
@@ -27,4 +28,22 @@ export function note(className, text, block = false) {
   element.className = className;
   element.textContent = text;
   return element;
+}
+
+// Copies the text of a field and says so on its button for a moment. The selection copy
+// works from file:// pages too; the clipboard API is the fallback where the browser refuses it.
+export function copyField(fieldId, buttonId) {
+  const button = $(buttonId);
+  const label = button.dataset.label ?? button.textContent;
+  button.dataset.label = label;
+  const done = (text) => {
+    button.textContent = text;
+    setTimeout(() => { button.textContent = label; }, 1500);
+  };
+  $(fieldId).select();
+  if (document.execCommand('copy')) {
+    done('Copied');
+  } else {
+    navigator.clipboard.writeText($(fieldId).value).then(() => done('Copied'), () => done('Select and copy'));
+  }
 }

@@ -1,18 +1,6 @@
 // The region editor: a rectangle dragged on the frame, moved and resized by its
 // handles or typed, and the command text built from it and the block sizes.
-import { $, state } from './page.mjs';
-import { showCommandRegion } from './player.mjs';
-
-// The canvas at a whole multiple of its size when small, shrunk to fit when large.
-export function fitCanvas() {
-  const stage = $('stage');
-  const room = Math.min((stage.clientWidth - 16) / state.width, (stage.clientHeight - 16) / state.height);
-  state.scale = room >= 1 ? Math.max(1, Math.min(4, Math.floor(room))) : Math.max(room, 0.05);
-  $('frame').style.width = `${state.width * state.scale}px`;
-  $('frame').style.height = `${state.height * state.scale}px`;
-  showRegion();
-  showCommandRegion();
-}
+import { $, copyField, state } from './page.mjs';
 
 // The window pixel under a pointer event, clamped to the window.
 function pixelAt(event) {
@@ -48,22 +36,38 @@ function builtCommand() {
   return r ? `draw/${start},${end},${r.left},${r.top},${r.right},${r.bottom}` : `draw/${start},${end}`;
 }
 
-let drag = null;  // {mode: 'new' | 'move' | edge name, from: pixel, region: region at the start}
+// A press becomes a drag once the pointer has moved this far, in screen pixels: a
+// click, or a hand's tremor, leaves the region as it was.
+const dragThreshold = 3;
 
+// {mode: 'new' | 'move' | edge name, from: pixel, at: client point, moved, region: region at the start}
+let drag = null;
+
+// Whether a pointer event lands on the stage's content rather than on its scroll bars.
+function onStageContent(event) {
+  const stage = $('stage');
+  const inner = stage.getBoundingClientRect();
+  const x = event.clientX - inner.left - stage.clientLeft;
+  const y = event.clientY - inner.top - stage.clientTop;
+  return x >= 0 && y >= 0 && x < stage.clientWidth && y < stage.clientHeight;
+}
+
+// A press anywhere on the stage, the margin around the picture too, starts a region
+// at the nearest window pixel.
 export function startDrag(event) {
-  if (event.button !== 0) return;
-  const p = pixelAt(event);
+  if (event.button !== 0 || !onStageContent(event)) return;
   const edge = event.target.dataset?.edge;
   const mode = edge ?? (event.target === $('box') ? 'move' : 'new');
-  drag = { mode, from: p, region: state.region ? { ...state.region } : null };
-  if (mode === 'new') state.region = { left: p.x, top: p.y, right: p.x, bottom: p.y };
-  $('surface').setPointerCapture(event.pointerId);
+  drag = { mode, from: pixelAt(event), at: { x: event.clientX, y: event.clientY }, moved: false,
+    region: state.region ? { ...state.region } : null };
+  $('stage').setPointerCapture(event.pointerId);
   event.preventDefault();
-  showRegion();
 }
 
 export function moveDrag(event) {
   if (drag === null) return;
+  if (!drag.moved && Math.hypot(event.clientX - drag.at.x, event.clientY - drag.at.y) < dragThreshold) return;
+  drag.moved = true;
   const p = pixelAt(event);
   const r0 = drag.region;
   if (drag.mode === 'new') {
@@ -109,17 +113,4 @@ export function regionFromFields() {
   showRegion();
 }
 
-// Copies the built command. The selection copy works from file:// pages too; the
-// clipboard API is the fallback where the browser refuses it.
-export function copyCommand() {
-  const done = (text) => {
-    $('copy').textContent = text;
-    setTimeout(() => { $('copy').textContent = 'Copy'; }, 1500);
-  };
-  $('built').select();
-  if (document.execCommand('copy')) {
-    done('Copied');
-  } else {
-    navigator.clipboard.writeText($('built').value).then(() => done('Copied'), () => done('Select and copy'));
-  }
-}
+export const copyCommand = () => copyField('built', 'copy');

@@ -100,11 +100,11 @@ before(async () => {
   writeFileSync(path.join(work, 'empty.png'), '');
 });
 
-async function openPage() {
+async function openPage(address = `file://${html}`) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(`file://${html}`);
+  await page.goto(address);
   await page.waitForFunction(() => document.getElementById('status').textContent !== '');
   page.errors = errors;
   return page;
@@ -475,4 +475,286 @@ test('exported frames and the contact sheet are the preview\'s PNG files, byte f
   assert.ok(sheet.equals(previewSheet('export-sheet', ['draw/12,3'])), 'the sheet is the preview\'s, byte for byte');
   assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 2\/12 /, 'the frame shown before the sheet');
   await page.close();
+});
+
+// ---- The view: zoom, panning, the sidebar on a small screen, and links ----------------------
+
+// A page at the size of a 1366 x 768 screen's page, showing the test card in a 1080p window.
+async function openSmallScreen(width = 1920, height = 1080) {
+  const page = await openPage();
+  await page.setViewport({ width: 1366, height: 768 });
+  await replaceText(page, '#window-width', String(width));
+  await replaceText(page, '#window-height', String(height));
+  await page.keyboard.press('Enter');
+  assert.equal(await page.$eval('#picture-info', (e) => e.textContent), `test card, ${width}×${height}`);
+  return page;
+}
+
+const zoomLevel = (page) => page.$eval('#zoom-level', (e) => e.textContent);
+const built = (page) => page.$eval('#built', (e) => e.value);
+
+// The first window pixel from n on along one axis that a whole client coordinate falls
+// inside, as shown now (at scales below 1 some pixels are narrower than a client pixel
+// and none does), with that coordinate: [pixel, coordinate].
+async function wholePixel(page, axis, n) {
+  const box = await (await page.$('#frame')).boundingBox();
+  const size = await page.$eval('#frame', (c) => c.width);
+  const scale = box.width / size;
+  const origin = axis === 'x' ? box.x : box.y;
+  for (;; n++) {
+    const at = Math.round(origin + (n + 0.5) * scale);
+    if (at > origin + n * scale + 0.05 && at < origin + (n + 1) * scale - 0.05) return [n, at];
+  }
+}
+
+async function dragFromTo(page, from, to) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 6 });
+  await page.mouse.up();
+}
+
+// Whether a client point lies inside the stage's visible part.
+async function inStage(page, point) {
+  return page.$eval('#stage', (stage, point) => {
+    const inner = stage.getBoundingClientRect();
+    const x = point.x - inner.left - stage.clientLeft;
+    const y = point.y - inner.top - stage.clientTop;
+    return x >= 0 && y >= 0 && x < stage.clientWidth && y < stage.clientHeight;
+  }, point);
+}
+
+async function wheelUntil(page, deltaY, level) {
+  for (let i = 0; i < 12 && (await zoomLevel(page)) !== level; i++) {
+    const before = await zoomLevel(page);
+    await page.mouse.wheel({ deltaY });
+    await page.waitForFunction((before) => document.getElementById('zoom-level').textContent !== before, {}, before);
+  }
+  assert.equal(await zoomLevel(page), level);
+}
+
+test('zoom: fit, 1:1, 2:1, 4:1 and the wheel; at 2:1 every pixel of a 1080p window is reached and blocks of 2 show', async () => {
+  const page = await openSmallScreen();
+  assert.equal(await zoomLevel(page), '49.6%', 'fit');
+  for (const [button, level] of [['#zoom-1', '1:1'], ['#zoom-4', '4:1'], ['#zoom-2', '2:1'], ['#zoom-fit', '49.6%']]) {
+    await page.click(button);
+    assert.equal(await zoomLevel(page), level, button);
+    assert.equal(await page.$eval('#frame', (c) => c.getBoundingClientRect().width / c.width),
+      level === '49.6%' ? 952 / 1920 : Number(level.split(':')[0]), button);
+    assert.equal(await page.$eval(`${button}`, (e) => e.getAttribute('aria-pressed')), 'true', button);
+  }
+
+  // At fit a region is exactly the pixels under the pointer, wherever a pixel has a whole client point.
+  const [[left, fromX], [top, fromY], [right, toX], [bottom, toY]] = await Promise.all([
+    wholePixel(page, 'x', 401), wholePixel(page, 'y', 301), wholePixel(page, 'x', 1201), wholePixel(page, 'y', 801)]);
+  await dragFromTo(page, { x: fromX, y: fromY }, { x: toX, y: toY });
+  assert.equal(await built(page), `draw/16,1,${left},${top},${right},${bottom}`, 'dragged at fit');
+
+  // The wheel zooms at the pointer: the pixel under it stays under it (within a pixel of
+  // where the pointer was at fit) while the stage can scroll that far, to 2:1 and back.
+  const target = await pointAt(page, 1101, 601);
+  await page.mouse.move(target.x, target.y);
+  await wheelUntil(page, -100, '2:1');
+  const again = await pointAt(page, 1101, 601);
+  assert.ok(Math.abs(again.x - target.x) <= 2 && Math.abs(again.y - target.y) <= 2, 'the pixel stayed under the pointer');
+  // At 2:1 odd coordinates are reached too (the region drawn at fit cleared first, as a
+  // press inside it would move it).
+  await page.click('#whole');
+  await dragFromTo(page, again, await pointAt(page, 1201, 701));
+  assert.equal(await built(page), 'draw/16,1,1101,601,1201,701', 'dragged at 2:1');
+  const box = await (await page.$('#box')).boundingBox();
+  const shownAt = await (await page.$('#frame')).boundingBox();
+  assert.deepEqual([box.x - shownAt.x, box.y - shownAt.y, box.width, box.height], [2202, 1202, 202, 202], 'the box on the pixels');
+
+  // Blocks of 2 are squares of 4 x 4 screen pixels: the canvas is scaled by nearest neighbour.
+  await replaceText(page, '#commands', 'draw/2');
+  await page.click('#whole');
+  const canvas = await canvasRgba(page);
+  const frame = await (await page.$('#frame')).boundingBox();
+  assert.ok(Number.isInteger(frame.x) && Number.isInteger(frame.y), 'the frame stands on whole screen pixels');
+  const clip = { x: frame.x + 1100 * 2, y: frame.y + 600 * 2, width: 64, height: 48 };
+  assert.ok(await inStage(page, clip) && await inStage(page, { x: clip.x + clip.width, y: clip.y + clip.height }));
+  const shot = decode(Buffer.from(await page.screenshot({ clip, encoding: 'binary' })));
+  for (let y = 0; y < clip.height; y++) {
+    for (let x = 0; x < clip.width; x++) {
+      const px = Math.floor((clip.x + x - frame.x) / 2);
+      const py = Math.floor((clip.y + y - frame.y) / 2);
+      const want = canvas.subarray((py * 1920 + px) * 4, (py * 1920 + px) * 4 + 3);
+      const got = shot.rgba.subarray((y * shot.width + x) * 4, (y * shot.width + x) * 4 + 3);
+      assert.ok(got.every((v, k) => Math.abs(v - want[k]) <= 2), `screen (${x}, ${y}) shows ${[...got]}, pixel (${px}, ${py}) is ${[...want]}`);
+    }
+  }
+  for (let y = 600; y < 624; y += 2) {
+    for (let x = 1100; x < 1132; x += 2) {
+      const at = (dx, dy) => canvas.readUInt32LE(((y + dy) * 1920 + x + dx) * 4);
+      assert.ok(at(0, 0) === at(1, 0) && at(0, 0) === at(0, 1) && at(0, 0) === at(1, 1), `a block of 2 at (${x}, ${y})`);
+    }
+  }
+
+  // Panned with the middle button to the far corner, the last pixel is reached; back, the first.
+  // Each drag stays inside the stage (some drivers refuse moves outside the page).
+  const stageBox = await (await page.$('#stage')).boundingBox();
+  const near = { x: stageBox.x + 40, y: stageBox.y + 40 };
+  const far = { x: stageBox.x + stageBox.width - 40, y: stageBox.y + stageBox.height - 40 };
+  const panTo = async (end) => {
+    const [from, to] = end === 'far' ? [far, near] : [near, far];
+    for (let i = 0; i < 8; i++) {
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down({ button: 'middle' });
+      await page.mouse.move(to.x, to.y, { steps: 4 });
+      await page.mouse.up({ button: 'middle' });
+    }
+  };
+  await panTo('far');
+  const last = await pointAt(page, 1919, 1079);
+  assert.ok(await inStage(page, last), 'the last pixel is on the stage');
+  await dragFromTo(page, await pointAt(page, 1910, 1070), { x: last.x + 3, y: last.y + 3 });
+  assert.equal(await built(page), 'draw/16,1,1910,1070,1919,1079', 'the last pixel');
+  await panTo('near');
+  const first = await pointAt(page, 0, 0);
+  assert.ok(await inStage(page, first), 'the first pixel is on the stage');
+  await dragFromTo(page, first, await pointAt(page, 3, 2));
+  assert.equal(await built(page), 'draw/16,1,0,0,3,2', 'the first pixel');
+
+  await wheelUntil(page, 100, '49.6%');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('at 1366×768 the region fields, the warnings and the export buttons stay in view while a region is dragged', async () => {
+  const page = await openSmallScreen();
+  await replaceText(page, '#commands', ['draw/16;1', 'draw/4,1,5000,5000,5100,5100', 'draw/0,2', 'draw/700,1',
+    'draw/8px,1,0,0,99,99'].join('\n'));
+  // Each element is inside the window and is what the pointer would find at its middle.
+  const shown = (selectors) => page.evaluate((selectors) => selectors.filter((selector) => {
+    const element = document.querySelector(selector);
+    const box = element.getBoundingClientRect();
+    const onTop = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+    const report = document.getElementById('report').getBoundingClientRect();
+    const inReport = !element.closest('#report') || (box.top >= report.top && box.bottom <= report.bottom);
+    return !(box.top >= 0 && box.bottom <= innerHeight && box.width > 0 && inReport &&
+      (onTop === element || element.contains(onTop)));
+  }), selectors);
+  const controls = ['#left', '#bottom', '#start-block', '#built', '#use', '#commands', '#report .warning',
+    '#export-frame', '#export-frames', '#export-sheet', '#export-check', '#copy-link'];
+
+  const from = await pointAt(page, 200, 200);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(from.x + 150, from.y + 100, { steps: 4 });
+  assert.match(await built(page), /^draw\/16,1,\d+,\d+,\d+,\d+$/);
+  assert.deepEqual(await shown(controls), [], 'hidden while the region is dragged');
+  await page.mouse.up();
+  assert.equal(await page.$eval('aside', (a) => a.scrollHeight - a.clientHeight), 0, 'the sidebar does not scroll');
+
+  // The warnings scroll in their own list; a folded section gives its room to them.
+  const reportHeight = () => page.$eval('#report', (r) => r.clientHeight);
+  const before = await reportHeight();
+  await page.click('aside section h2');
+  assert.ok(await reportHeight() > before, 'the report took the room');
+  assert.deepEqual(await shown(['#left', '#report .warning', '#export-sheet']), [], 'with a section folded');
+  await page.click('aside section h2');
+  assert.equal(await page.$eval('#window-width', (e) => e.offsetHeight > 0), true, 'unfolded');
+  await page.close();
+});
+
+test('a drag may start in the margin around the picture; a click, or a press that barely moves, keeps the region', async () => {
+  const page = await openSmallScreen(320, 180);
+  assert.equal(await zoomLevel(page), '2:1');
+  const frame = await (await page.$('#frame')).boundingBox();
+  await dragFromTo(page, { x: frame.x - 5, y: frame.y - 6 }, await pointAt(page, 40, 30));
+  assert.equal(await built(page), 'draw/16,1,0,0,40,30', 'from the top left margin');
+  await dragFromTo(page, { x: frame.x + frame.width + 6, y: frame.y + frame.height + 5 }, await pointAt(page, 300, 170));
+  assert.equal(await built(page), 'draw/16,1,300,170,319,179', 'from the bottom right margin');
+  await dragFromTo(page, { x: frame.x - 4, y: frame.y + 20.5 }, { x: frame.x + frame.width + 4, y: frame.y + 40.5 });
+  assert.equal(await built(page), 'draw/16,1,0,10,319,20', 'across the picture, margin to margin');
+
+  for (const [what, at, dx, dy] of [['a click on the picture', [100, 100], 0, 0], ['a click in the margin', [-1, -1], 0, 0],
+    ['a press that moves one pixel', [150, 60], 1, 1], ['a click on the region', [200, 15], 0, 0]]) {
+    const p = at[0] < 0 ? { x: frame.x - 4, y: frame.y - 4 } : await pointAt(page, at[0], at[1]);
+    await page.mouse.move(p.x, p.y);
+    await page.mouse.down();
+    if (dx || dy) await page.mouse.move(p.x + dx, p.y + dy);
+    await page.mouse.up();
+    assert.equal(await built(page), 'draw/16,1,0,10,319,20', what);
+  }
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('Copy link carries the window size, the commands and the held frames; the picture stays the opener\'s own', async () => {
+  const page = await openSmallScreen(333, 187);
+  const commands = ['draw/5,9,10,20,200,150', 'draw/3;1 #top & more=100%', 'draw 4', '', 'draw/2,1,-40,-30,100,90'].join('\n');
+  await page.$eval('#commands', (e, text) => { e.value = text; e.dispatchEvent(new Event('input')); }, commands);
+  await page.$eval('#held', (e) => { e.value = '1'; e.dispatchEvent(new Event('input')); });
+  await page.click('header');
+  await page.keyboard.press('ArrowRight');
+  await page.click('#copy-link');
+  assert.equal(await page.$eval('#copy-link', (e) => e.textContent), 'Copied');
+  const link = await page.$eval('#link', (e) => e.value);
+  assert.ok(link.startsWith(`file://${html}#window=333x187&commands=draw%2F5%2C9%2C10`), link);
+  assert.equal(page.url(), link, 'the address shows the link');
+  const fragment = link.slice(link.indexOf('#'));
+
+  // A fresh page opened with the link shows the same run on the test card.
+  const opened = await openPage(link);
+  const setUp = (p) => p.evaluate(() => ({
+    window: `${document.getElementById('window-width').value}x${document.getElementById('window-height').value}`,
+    commands: document.getElementById('commands').value,
+    held: document.getElementById('held').value,
+    report: document.getElementById('report').textContent,
+    problem: document.getElementById('problem').textContent,
+  }));
+  assert.deepEqual(await setUp(opened), { ...(await setUp(page)), commands });
+  await opened.click('header');
+  await opened.keyboard.press('ArrowRight');
+  assert.equal(await opened.$eval('#status', (e) => e.textContent), await page.$eval('#status', (e) => e.textContent));
+  assert.ok((await canvasRgba(opened)).equals(await canvasRgba(page)), 'the same frame');
+  // A picture opened afterwards covers the link's window instead of replacing it.
+  const screenshot = path.join(work, 'screenshot.png');
+  await loadPicture(opened, screenshot);
+  assert.equal(await opened.$eval('#picture-info', (e) => e.textContent),
+    'screenshot.png, 320×180, scaled to cover the 333×187 window and centred');
+  await opened.close();
+
+  // A link opened over a picture already shown keeps the picture.
+  const own = await openPage();
+  await loadPicture(own, screenshot);
+  await own.evaluate((fragment) => { location.hash = fragment; }, fragment);
+  await own.waitForFunction(() => document.getElementById('window-width').value === '333');
+  assert.equal(await own.$eval('#picture-info', (e) => e.textContent),
+    'screenshot.png, 320×180, scaled to cover the 333×187 window and centred');
+  assert.equal(await own.$eval('#commands', (e) => e.value), commands);
+  assert.deepEqual([...page.errors, ...own.errors], []);
+  await own.close();
+  await page.close();
+});
+
+test('a fragment that is not a set-up, or a part of one that cannot be used, is left out with a note', async () => {
+  const defaults = { window: '640x480', commands: 'draw/16,1', held: '2' };
+  const cases = [
+    ['#top', 'The address\'s fragment "#top" is not a set-up of this page: it was ignored.', defaults],
+    ['#%%%&&', 'The address\'s fragment "#%%%&&" is not a set-up of this page: it was ignored.', defaults],
+    ['#window=0x5&commands=draw%2F4', 'The link\'s window "0x5" is not WIDTHxHEIGHT with sides from 1 to 4096: it was ignored.',
+      { ...defaults, commands: 'draw/4' }],
+    ['#window=4097x10', 'The link\'s window "4097x10" is not WIDTHxHEIGHT with sides from 1 to 4096: it was ignored.', defaults],
+    ['#window=1e3x5&hold=2', 'The link\'s window "1e3x5" is not WIDTHxHEIGHT with sides from 1 to 4096: it was ignored.', defaults],
+    ['#window=64x48&commands=%E0%A4%A', 'The link\'s commands field is not URL-encoded text: it was ignored.',
+      { ...defaults, window: '64x48' }],
+    ['#window=64x48&hold=-3&zoom=2', 'The link\'s "zoom" is not known here: it was ignored; ' +
+      'the link\'s hold "-3" is not a number of frames from 0 to 1000: it was ignored.', { ...defaults, window: '64x48' }],
+    ['#commands=' + encodeURIComponent('x'.repeat(100)) + '&hold=1001',
+      'The link\'s hold "1001" is not a number of frames from 0 to 1000: it was ignored.', { ...defaults, commands: 'x'.repeat(100) }],
+  ];
+  for (const [fragment, problem, expected] of cases) {
+    const page = await openPage(`file://${html}${fragment}`);
+    assert.equal(await page.$eval('#problem', (e) => e.textContent), problem, fragment);
+    assert.deepEqual(await page.evaluate(() => ({
+      window: `${document.getElementById('frame').width}x${document.getElementById('frame').height}`,
+      commands: document.getElementById('commands').value,
+      held: document.getElementById('held').value,
+    })), expected, fragment);
+    assert.deepEqual(page.errors, [], fragment);
+    await page.close();
+  }
 });

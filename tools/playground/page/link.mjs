@@ -1,0 +1,77 @@
+// A set-up in the address's fragment: the window size, the commands and the held
+// frames, URL-encoded (#window=1920x1080&commands=draw%2F16%2C1&hold=2), so that the
+// page opened with that fragment shows the same run. The picture is not part of it:
+// whoever opens the link keeps their own.
+import { wasm } from './glue.mjs';
+import { $, copyField, state } from './page.mjs';
+
+export function setupFragment() {
+  const commands = $('commands').value.replace(/\r\n?/g, '\n');
+  return `window=${state.width}x${state.height}&commands=${encodeURIComponent(commands)}` +
+    `&hold=${encodeURIComponent($('held').value.trim())}`;
+}
+
+// The set-up a fragment describes: {width, height, commands, held, notes}. A field
+// that is missing or not usable is null; each one not usable, and each field not
+// known, has a note saying it was ignored. A fragment with none of the fields is not
+// a set-up: it is ignored as a whole, with a note.
+export function readSetup(fragment) {
+  const setup = { width: null, height: null, commands: null, held: null, notes: [] };
+  const text = fragment.replace(/^#/, '');
+  if (text === '') return setup;
+  const known = ['window', 'commands', 'hold'];
+  const fields = new Map();
+  const unknown = [];
+  for (const pair of text.split('&')) {
+    const at = pair.indexOf('=');
+    const key = at < 0 ? pair : pair.slice(0, at);
+    if (!known.includes(key)) {
+      if (pair !== '') unknown.push(key);
+      continue;
+    }
+    try {
+      fields.set(key, decodeURIComponent(pair.slice(at + 1)));
+    } catch {
+      setup.notes.push(`the link's ${key} field is not URL-encoded text: it was ignored`);
+    }
+  }
+  if (fields.size === 0 && setup.notes.length === 0) {
+    setup.notes.push(`the address's fragment "#${quoted(text)}" is not a set-up of this page: it was ignored`);
+    return setup;
+  }
+  for (const key of unknown) setup.notes.push(`the link's "${quoted(key)}" is not known here: it was ignored`);
+
+  if (fields.has('window')) {
+    const value = fields.get('window');
+    const size = value.match(/^(\d{1,4})x(\d{1,4})$/);
+    if (size && wasm.playgroundWindowFits(Number(size[1]), Number(size[2]))) {
+      setup.width = Number(size[1]);
+      setup.height = Number(size[2]);
+    } else {
+      setup.notes.push(`the link's window "${quoted(value)}" is not WIDTHxHEIGHT with sides from 1 to 4096: it was ignored`);
+    }
+  }
+  if (fields.has('commands')) setup.commands = fields.get('commands');
+  if (fields.has('hold')) {
+    const value = fields.get('hold');
+    if (/^\d{1,4}$/.test(value) && Number(value) <= 1000) setup.held = Number(value);
+    else setup.notes.push(`the link's hold "${quoted(value)}" is not a number of frames from 0 to 1000: it was ignored`);
+  }
+  return setup;
+}
+
+// A piece of the address as a note shows it: at most 40 characters.
+const quoted = (text) => (text.length > 40 ? `${text.slice(0, 40)}…` : text);
+
+// The set-up's link: the page's address with the set-up as its fragment. The address
+// bar shows it too, without going through the page's own reading of a new fragment.
+export function copyLink() {
+  const link = `${location.href.replace(/#.*$/, '')}#${setupFragment()}`;
+  try {
+    history.replaceState(null, '', link);
+  } catch {
+    // Some browsers refuse to change the address of a file:// page; the field still has the link.
+  }
+  $('link').value = link;
+  copyField('link', 'copy-link');
+}
