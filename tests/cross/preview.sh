@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # pixelate-preview built for Linux and for 32-bit Windows (run under Wine) draws the
-# same frames and contact sheets, byte for byte, for the same pictures and commands.
+# same frames, contact sheets and animations, byte for byte, for the same pictures and commands.
 # Needs build/linux and build/windows-x86 built; run from anywhere. Where 32-bit
 # programs run only under emulation, one sequence of commands stands for the rest.
 set -euo pipefail
@@ -31,7 +31,7 @@ both() {
         mkdir -p "$work/$build/$name"
         cp "$fixtures/picture.gif" "$fixtures/grey.jpg" "$work/$build/$name/"
     done
-    (cd "$work/linux/$name" && "$linux" --quiet --animation none --frames frames "$@")
+    (cd "$work/linux/$name" && "$linux" --quiet --frames frames "$@")
     (cd "$work/windows/$name" && "$root/scripts/wine-run" "$windows" --quiet --frames frames "$@")
 }
 
@@ -43,8 +43,8 @@ both fitted --picture picture.gif --size 40x30 --hold 0 'draw/3,1,5,5,30,20'
 both full-cells --size 100x60 --cell-width full --hold 0 'draw/4,1' 'draw/2,1,10,10,49,39'
 
 if diff -r "$work/linux" "$work/windows"; then
-    echo "preview: Linux and Windows frames are identical ($(find "$work/linux" -name '*.png' | wc -l) files)"
+    echo "preview: Linux and Windows outputs are identical ($(find "$work/linux" -type f | wc -l) files)"
 else
-    echo "preview: Linux and Windows frames differ" >&2
+    echo "preview: Linux and Windows outputs differ" >&2
     exit 1
 fi

@@ -5,7 +5,7 @@
                                     format and variant, and odd ones that decoders
                                     fail on (lying lengths, impossible scans, frames
                                     past the screen, headers claiming 2^31 rows)
-  make_pictures.py --large FOLDER   the largest valid pictures (4096 x 4096), for
+  make_pictures.py --large FOLDER   the largest valid pictures (8192 x 4096), for
                                     measuring what decoding takes
 """
 import os
@@ -251,14 +251,14 @@ def seeds():
 
 
 def large():
-    side = 4096
+    w, h = 8192, 4096
     return {
-        "large-rgba-16bit.png": png(side, side, 6, 16, zero=True),
-        "large-rgba-16bit-interlaced.png": png(side, side, 6, 16, 1, zero=True),
-        "large.bmp": bmp(side, side, 32, body=bytes(side * side * 4)),
-        "large-progressive.jpg": jpeg(side, side, 3, progressive=True),
-        "large-colour.jpg": jpeg(side, side, 3, sampling=0x22),
-        "large.gif": gif(side, side, [(0, 0, 1, 1)]),
+        "large-rgba-16bit.png": png(w, h, 6, 16, zero=True),
+        "large-rgba-16bit-interlaced.png": png(w, h, 6, 16, 1, zero=True),
+        "large.bmp": bmp(w, h, 32, body=bytes(w * h * 4)),
+        "large-progressive.jpg": jpeg(w, h, 3, progressive=True),
+        "large-colour.jpg": jpeg(w, h, 3, sampling=0x22),
+        "large.gif": gif(w, h, [(0, 0, 1, 1)]),
     }
 
 

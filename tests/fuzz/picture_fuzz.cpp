@@ -38,8 +38,9 @@ void checkDecoded(const tools::DecodedPicture &decoded) {
         check(picture.pixels.empty());
         return;
     }
-    check(picture.width >= 1 && picture.width <= tools::maxPictureSide);
-    check(picture.height >= 1 && picture.height <= tools::maxPictureSide);
+    check(picture.width >= 1 && picture.width <= tools::maxPictureFileSide);
+    check(picture.height >= 1 && picture.height <= tools::maxPictureFileSide);
+    check(int64_t{picture.width} * picture.height <= tools::maxPicturePixels);
     check(picture.pixels.size() == size_t(picture.width) * size_t(picture.height));
 }
 

@@ -41,6 +41,8 @@ int distanceCode(int distance) {
     return code;
 }
 
+}  // namespace
+
 // Huffman code lengths of at most limit bits for the frequencies. Ties go by symbol, so
 // the same frequencies always give the same code; too long a code halves the
 // frequencies and tries again.
@@ -112,6 +114,8 @@ std::vector<uint16_t> canonicalCodes(const std::vector<uint8_t> &lengths) {
     }
     return codes;
 }
+
+namespace {
 
 // A decoder needs two codes at least in an alphabet to read it as complete.
 void useTwoCodesAtLeast(std::vector<uint32_t> &frequencies) {

@@ -12,6 +12,12 @@
 
 namespace pixelate::tools {
 
+// Huffman code lengths of at most limit bits for the frequencies, 0 for unused symbols;
+// one used symbol gets length 1. The same frequencies always give the same lengths.
+std::vector<uint8_t> codeLengths(std::vector<uint32_t> frequencies, int limit);
+// Canonical codes for the lengths, bit-reversed for writing least significant bit first.
+std::vector<uint16_t> canonicalCodes(const std::vector<uint8_t> &lengths);
+
 class ZlibWriter {
 public:
     using Sink = std::function<void(const uint8_t *bytes, size_t size)>;

@@ -80,35 +80,63 @@ Picture makeTestCard(int32_t width, int32_t height) {
     return card;
 }
 
-DecodedPicture decodePicture(const std::vector<uint8_t> &file, const std::string &subject) {
-    DecodedPicture decoded;
+PictureHeader readPictureHeader(const std::vector<uint8_t> &file, const std::string &subject) {
+    PictureHeader header;
     std::string reason;
     if (!decodersCanRead(file, reason)) {
-        decoded.problem = "cannot decode " + subject + ": " + reason;
-        return decoded;
+        header.problem = "cannot decode " + subject + ": " + reason;
+        return header;
     }
     int width = 0;
     int height = 0;
-    if (!readPictureSize(file, width, height)) {
-        decoded.problem = "cannot read " + subject + ": not a PNG, JPEG, BMP, TGA or GIF file";
-        return decoded;
+    if (!readPictureSize(file, width, height, &reason)) {
+        header.problem = "cannot read " + subject + ": " + describeDecoderFailure(file, reason);
+        return header;
     }
     // A side of 2^31 or more reads as negative.
     const int64_t headerWidth = int64_t(uint32_t(width));
     const int64_t headerHeight = int64_t(uint32_t(height));
-    if (headerWidth > maxPictureSide || headerHeight > maxPictureSide) {
-        decoded.problem = subject + " is " + std::to_string(headerWidth) + "x" + std::to_string(headerHeight) +
-                          ": the largest is " + std::to_string(maxPictureSide) + "x" + std::to_string(maxPictureSide);
-        return decoded;
+    if (headerWidth > maxPictureFileSide || headerHeight > maxPictureFileSide ||
+        headerWidth * headerHeight > maxPicturePixels) {
+        header.problem = subject + " is " + std::to_string(headerWidth) + "x" + std::to_string(headerHeight) +
+                         ": the largest is " + std::to_string(maxPictureFileSide) + " on a side and " +
+                         std::to_string(maxPicturePixels) + " pixels in all (such as 8192x4096)";
+        return header;
     }
     if (width < 1 || height < 1) {
-        decoded.problem = "cannot decode " + subject + ": it has no pixels (" + std::to_string(width) + "x" +
-                          std::to_string(height) + ")";
+        header.problem = "cannot decode " + subject + ": it has no pixels (" + std::to_string(width) + "x" +
+                         std::to_string(height) + ")";
+        return header;
+    }
+    header.width = width;
+    header.height = height;
+    return header;
+}
+
+void windowForPicture(int32_t pictureWidth, int32_t pictureHeight, int32_t &windowWidth, int32_t &windowHeight) {
+    const int64_t longer = pictureWidth > pictureHeight ? pictureWidth : pictureHeight;
+    windowWidth = pictureWidth;
+    windowHeight = pictureHeight;
+    if (longer <= maxPictureSide) return;
+    windowWidth = int32_t(int64_t{pictureWidth} * maxPictureSide / longer);
+    windowHeight = int32_t(int64_t{pictureHeight} * maxPictureSide / longer);
+    if (windowWidth < 1) windowWidth = 1;
+    if (windowHeight < 1) windowHeight = 1;
+}
+
+DecodedPicture decodePicture(const std::vector<uint8_t> &file, const std::string &subject) {
+    DecodedPicture decoded;
+    const PictureHeader header = readPictureHeader(file, subject);
+    if (!header.problem.empty()) {
+        decoded.problem = header.problem;
         return decoded;
     }
+    int width = header.width;
+    int height = header.height;
     std::vector<uint8_t> rgba;
+    std::string reason;
     if (!decodeRgba(file, width, height, rgba, reason)) {
-        decoded.problem = "cannot decode " + subject + ": " + reason;
+        decoded.problem = "cannot decode " + subject + ": " + describeDecoderFailure(file, reason);
         return decoded;
     }
     Picture &picture = decoded.picture;

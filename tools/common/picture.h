@@ -11,15 +11,23 @@
 
 namespace pixelate::tools {
 
-// The largest window side: a frame of 4096 x 4096 is 64 MiB. A picture file whose
-// header is larger on either side is not decoded.
+// The largest window side: a frame of 4096 x 4096 is 64 MiB.
 constexpr int32_t maxPictureSide = 4096;
 
-// The most memory a picture's decoder may hold at once. A valid 4096 x 4096 picture
-// takes at most 448 MiB (an interlaced 16-bit PNG with alpha; a progressive JPEG 208,
-// a GIF 144); a file whose decoder asks for more (a chunk that lies about its length,
-// data that inflates past the picture) is refused before the allocation.
-constexpr size_t maxDecoderBytes = size_t{512} << 20;
+// The largest picture a file may hold: 16384 on a side and 32 Mi pixels in all
+// (8192 x 4096, or 7680 x 4320), 128 MiB as a host holds it. A picture larger than
+// a window is shown in a smaller one (the preview's --size, the page's window).
+// A file whose header is larger is not decoded.
+constexpr int32_t maxPictureFileSide = 16384;
+constexpr int64_t maxPicturePixels = int64_t{1} << 25;
+
+// The most memory a picture's decoder may hold at once. The costliest valid picture
+// of 32 Mi pixels, a 16-bit PNG with alpha, holds its inflated rows beside the
+// 16-bit picture, 512 MiB (interlaced, a pass more: the preview peaks at 663 MB in
+// all); a file whose decoder asks for
+// more than the limit (a chunk that lies about its length, data that inflates past
+// the picture) is refused before the allocation.
+constexpr size_t maxDecoderBytes = size_t{1} << 30;
 // The window a host opens unless told otherwise: the test card's size.
 constexpr int32_t defaultWindowWidth = 640;
 constexpr int32_t defaultWindowHeight = 480;
@@ -35,16 +43,37 @@ struct Picture {
 // which sampling and block edges show. Sides from 1 to maxPictureSide.
 Picture makeTestCard(int32_t width, int32_t height);
 
+// A picture file's size as its header gives it, checked against the limits: the
+// problem (naming the picture by subject) is empty when it may be decoded.
+struct PictureHeader {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::string problem;
+};
+PictureHeader readPictureHeader(const std::vector<uint8_t> &file, const std::string &subject);
+
+// The window a picture is shown in when none is asked for: its own size, or scaled
+// down, its shape kept, until each side is at most maxPictureSide (5120 x 2880 in
+// 4096 x 2304). Sides from 1.
+void windowForPicture(int32_t pictureWidth, int32_t pictureHeight, int32_t &windowWidth, int32_t &windowHeight);
+
 struct DecodedPicture {
     Picture picture;      // empty on failure
     std::string problem;  // why it failed, naming the picture by subject; empty on success
 };
 
 // A PNG, JPEG, BMP, TGA or GIF (its first frame) from a file's bytes, transparent
-// parts over white, at most maxPictureSide a side: the header is read and its size
-// held to that before anything is decoded, and the decoder to maxDecoderBytes. subject names it in the problem,
-// such as "picture 'shot.png'": "cannot decode picture 'shot.png': bad zlib header".
+// parts over white: the header is read and held to the limits above before anything
+// is decoded, and the decoder to maxDecoderBytes. subject names it in the problem,
+// which says what is wrong as a person would, such as "cannot decode picture
+// 'shot.png': the file ends early: it may be cut short".
 DecodedPicture decodePicture(const std::vector<uint8_t> &file, const std::string &subject);
+
+// Why the decoders failed on a file, as a sentence: a file cut short told apart
+// first (the decoders read past its end as zeros and name what went wrong next),
+// then the decoder's short reason turned into words. A reason the decoders do not
+// give is returned as it is.
+std::string describeDecoderFailure(const std::vector<uint8_t> &file, const std::string &decoderReason);
 
 // The picture in a window of the given size: scaled to cover it and centred.
 Picture fitPicture(const Picture &picture, int32_t width, int32_t height);

@@ -52,7 +52,8 @@ void drawPictureView(const uint32_t *picture, int32_t pictureWidth, int32_t pict
             const Span columns = spanOf(view.left, view.width, x, windowWidth);
             const int64_t firstColumn = columns.from / subpixels;
             const int64_t lastColumn = (columns.to - 1) / subpixels;
-            // Weights up to 2^20 per axis and 255 per byte: sums stay below 2^49.
+            // Weights up to 2^22 per axis (a 16384-pixel side in one window pixel) and 255
+            // per byte: sums stay below 2^53.
             uint64_t sums[4] = {0, 0, 0, 0};
             uint64_t total = 0;
             for (int64_t r = firstRow; r <= lastRow; ++r) {

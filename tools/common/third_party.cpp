@@ -107,6 +107,7 @@ bool jpegTablesFit(const std::vector<uint8_t> &file) {
 #include <stb_easy_font.h>
 
 #include <climits>
+#include <cstring>
 
 #include "third_party.h"
 
@@ -118,35 +119,65 @@ bool decodersCanRead(const std::vector<uint8_t> &file, std::string &reason) {
     return false;
 }
 
-bool readPictureSize(const std::vector<uint8_t> &file, int &width, int &height) {
-    std::string reason;
-    if (file.empty() || file.size() > size_t(INT_MAX) || !decodersCanRead(file, reason)) return false;
+namespace {
+
+// The header reader of the format the file's signature names, as stb_image has one
+// per format: its failure says what is wrong where trying them all in turn says only
+// that none took the file.
+std::string headerFailure(const std::vector<uint8_t> &file) {
+    int (*info)(stbi__context *, int *, int *, int *) = nullptr;
+    if (file.size() >= 8 && std::memcmp(file.data(), "\x89PNG\r\n\x1a\n", 8) == 0) info = stbi__png_info;
+    else if (file.size() >= 4 && std::memcmp(file.data(), "GIF8", 4) == 0) info = stbi__gif_info;
+    else if (file.size() >= 2 && file[0] == 'B' && file[1] == 'M') info = stbi__bmp_info;
+    else if (file.size() >= 2 && file[0] == 0xFF) info = stbi__jpeg_info;
+    if (info == nullptr) return "unknown image type";
+    stbi__context context;
+    stbi__start_mem(&context, file.data(), int(file.size()));
+    int width = 0;
+    int height = 0;
     int channels = 0;
-    return stbi_info_from_memory(file.data(), int(file.size()), &width, &height, &channels) != 0;
+    stbi__g_failure_reason = nullptr;
+    if (info(&context, &width, &height, &channels) != 0) return "";
+    return stbi__g_failure_reason != nullptr ? stbi__g_failure_reason : "";
+}
+
+}  // namespace
+
+bool readPictureSize(const std::vector<uint8_t> &file, int &width, int &height, std::string *reason) {
+    std::string unread;
+    if (file.empty() || file.size() > size_t(INT_MAX) || !decodersCanRead(file, unread)) {
+        if (reason != nullptr) *reason = file.empty() ? "" : unread.empty() ? "the file is larger than 2 GiB" : unread;
+        return false;
+    }
+    int channels = 0;
+    if (stbi_info_from_memory(file.data(), int(file.size()), &width, &height, &channels) != 0) return true;
+    if (reason != nullptr) *reason = headerFailure(file);
+    return false;
 }
 
 bool decodeRgba(const std::vector<uint8_t> &file, int &width, int &height, std::vector<uint8_t> &rgba,
                    std::string &reason) {
     if (file.empty() || file.size() > size_t(INT_MAX)) {
-        reason = "empty or too long";
+        reason = file.empty() ? "" : "the file is larger than 2 GiB";
         return false;
     }
     if (!decodersCanRead(file, reason)) return false;
     int channels = 0;
     decoderRefused = false;
+    stbi__g_failure_reason = nullptr;  // a reason left from an earlier file is not this one's
     stbi_uc *pixels = stbi_load_from_memory(file.data(), int(file.size()), &width, &height, &channels, 4);
     if (pixels == nullptr) {
         const char *failure = stbi_failure_reason();
         reason = decoderRefused ? "decoding it takes more than " + std::to_string(maxDecoderBytes >> 20) + " MiB"
-                 : failure != nullptr && failure[0] != '\0' ? failure
-                                                             : "corrupt file";
+                 : failure != nullptr ? failure
+                                      : "";
         return false;
     }
-    // The header, read first, was within the limit; the decoded size is held to it too.
-    if (width < 1 || height < 1 || width > maxPictureSide || height > maxPictureSide) {
+    // The header, read first, was within the limits; the decoded size is held to them too.
+    if (width < 1 || height < 1 || width > maxPictureFileSide || height > maxPictureFileSide ||
+        int64_t{width} * height > maxPicturePixels) {
         stbi_image_free(pixels);
-        reason = width < 1 || height < 1 ? "it has no pixels"
-                                         : "it decodes to more than " + std::to_string(maxPictureSide) + " pixels on a side";
+        reason = width < 1 || height < 1 ? "it has no pixels" : "it decodes to more pixels than its header gives";
         return false;
     }
     rgba.assign(pixels, pixels + size_t(width) * size_t(height) * 4);

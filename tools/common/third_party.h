@@ -14,11 +14,13 @@ namespace pixelate::tools {
 // faults they do not guard against themselves. The two functions below check it too.
 bool decodersCanRead(const std::vector<uint8_t> &file, std::string &reason);
 
-// Reads only the header of a PNG, JPEG, BMP, TGA or GIF file; false if it is none of them.
-bool readPictureSize(const std::vector<uint8_t> &file, int &width, int &height);
+// Reads only the header of a PNG, JPEG, BMP, TGA or GIF file; false if it is none of
+// them, with the short reason of the decoder its signature names (empty if it gave none).
+bool readPictureSize(const std::vector<uint8_t> &file, int &width, int &height, std::string *reason = nullptr);
 
 // Decodes a whole picture (a GIF's first frame) to 8-bit RGBA rows, top row first.
-// On failure returns false with the decoder's reason.
+// On failure returns false with the decoder's short reason (empty if it gave none), or
+// a sentence for a limit held here.
 bool decodeRgba(const std::vector<uint8_t> &file, int &width, int &height, std::vector<uint8_t> &rgba,
                    std::string &reason);
 

@@ -25,7 +25,8 @@
 
 namespace {
 
-// The largest file the page hands over: a 4096 x 4096 picture stored without compression fits.
+// The largest file the page hands over: the largest picture stored without compression
+// (32 Mi pixels of a 32-bit BMP, 128 MiB) fits.
 constexpr uint32_t maxFileBytes = 256u << 20;
 
 namespace tools = pixelate::tools;
@@ -122,6 +123,21 @@ PLAYGROUND_EXPORT(playgroundUseTestCard) void playgroundUseTestCard(void) {
 
 PLAYGROUND_EXPORT(playgroundPictureWidth) int32_t playgroundPictureWidth(void) { return picture.width; }
 PLAYGROUND_EXPORT(playgroundPictureHeight) int32_t playgroundPictureHeight(void) { return picture.height; }
+
+// The window the picture opens in: its own size, or scaled down until each side is
+// at most 4096, its shape kept.
+PLAYGROUND_EXPORT(playgroundPictureWindowWidth) int32_t playgroundPictureWindowWidth(void) {
+    int32_t width = 0;
+    int32_t height = 0;
+    tools::windowForPicture(picture.width, picture.height, width, height);
+    return width;
+}
+PLAYGROUND_EXPORT(playgroundPictureWindowHeight) int32_t playgroundPictureWindowHeight(void) {
+    int32_t width = 0;
+    int32_t height = 0;
+    tools::windowForPicture(picture.width, picture.height, width, height);
+    return height;
+}
 
 // The window a host opens unless told otherwise.
 PLAYGROUND_EXPORT(playgroundDefaultWindowWidth) int32_t playgroundDefaultWindowWidth(void) {

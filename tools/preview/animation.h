@@ -4,24 +4,25 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
+
+#include "output_files.h"
 
 namespace preview {
 
 class Animation {
 public:
-    // False in a build without an encoder (the Windows build).
-    static bool available();
-
-    Animation(int32_t width, int32_t height, int32_t fps);
+    // Frames go into file as they are encoded; the file must outlive the animation.
+    // Throws RunFailure.
+    Animation(int32_t width, int32_t height, int32_t fps, PendingFile &file);
     ~Animation();
     Animation(const Animation &) = delete;
     Animation &operator=(const Animation &) = delete;
 
-    // A frame of 0x00RRGGBB pixels, shown for 1/fps seconds. Throws RunFailure.
+    // A frame of 0x00RRGGBB pixels, shown for 1/fps seconds. Throws RunFailure, or
+    // Interrupted after a signal.
     void add(const uint32_t *pixels);
-    // The whole file. Throws RunFailure.
-    std::vector<uint8_t> finish();
+    // Completes the file once every frame is in it. Throws RunFailure or Interrupted.
+    void finish();
 
 private:
     struct Encoder;

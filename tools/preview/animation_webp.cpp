@@ -1,74 +1,184 @@
-// Animated WebP, lossless: every pixel as Draw left it, in 24-bit colour. Each
-// frame is encoded on a thread of its own while the next one is drawn.
-#include <malloc.h>
-#include <webp/encode.h>
-#include <webp/mux.h>
-
+// Animated WebP, lossless: every pixel as Draw left it, in 24-bit colour. The file
+// is written as the frames come: each frame is the rectangle that changed since the
+// one before, encoded on every core while the next frame is drawn; a frame equal to
+// the one before lengthens the one before. One frame is in flight at a time, so the
+// memory is the frame shown and the encoded bits of one frame.
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <cstring>
+#include <exception>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "animation.h"
 #include "errors.h"
 #include "interrupt.h"
+#include "webp_lossless.h"
 
 namespace preview {
 
-struct Animation::Encoder {
-    WebPAnimEncoder *encoder = nullptr;
-    WebPConfig config;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t fps = 1;
-    int32_t frames = 0;  // frames handed to the encoder
-    WebPPicture frame;   // reused for every frame: 0xAARRGGBB words, opaque
-    bool frameAllocated = false;
+namespace {
 
-    // The encoding thread takes the frame while pending; add() waits until it is done.
+// The container's fields are little-endian, 16, 24 or 32 bits wide.
+void putField(std::vector<uint8_t> &bytes, uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back(uint8_t(value >> (8 * i)));
+}
+
+void putTag(std::vector<uint8_t> &bytes, const char *tag) { bytes.insert(bytes.end(), tag, tag + 4); }
+
+// Frame n starts at n / fps seconds, in whole milliseconds.
+uint32_t timestampOf(int64_t frame, int32_t fps) { return uint32_t(frame * 1000 / fps); }
+
+constexpr uint64_t headSize = 12 + 18 + 14;  // RIFF, VP8X and ANIM
+constexpr uint64_t frameHeadSize = 8 + 16 + 8;  // ANMF with its fields, VP8L
+// A RIFF file's size field is 32 bits.
+constexpr uint64_t largestFile = 0xfffffff0u;
+
+struct FrameArea {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;  // 0: nothing changed
+    int32_t height = 0;
+};
+
+}  // namespace
+
+struct Animation::Encoder {
+    PendingFile &file;
+    int32_t width;
+    int32_t height;
+    int32_t fps;
+    int threads;
+    std::vector<uint32_t> shown;  // the last frame added, as the animation shows it after that frame
+    int64_t added = 0;            // frames added
+    uint64_t written = 0;         // bytes in the file
+    // The frame last written: where its duration is in the file, and its number from 0.
+    // Frames equal to it that came after it lengthen it.
+    uint64_t durationOffset = 0;
+    int64_t writtenFrame = -1;
+    int64_t lengthenedTo = -1;  // the frame its duration is written to run until
+
+    // The encoding thread takes a job while pending; add() waits until it is done.
     std::thread thread;
     std::mutex mutex;
     std::condition_variable changed;
     bool pending = false;
-    bool stopping = false;
-    int32_t failedFrame = 0;  // from 1; 0 while every frame was taken
+    std::atomic<bool> stopping{false};  // also read by the threads encoding a frame
+    FrameArea job;
+    int64_t jobFrame = 0;
+    std::exception_ptr failure;
+    std::atomic<bool> interrupted{false};
 
-    void encodeFrames();
-    // Waits until the thread has taken the last frame handed to it. Throws RunFailure if it failed.
+    Encoder(PendingFile &file, int32_t width, int32_t height, int32_t fps)
+        : file(file), width(width), height(height), fps(fps),
+          threads(int(std::max(1u, std::thread::hardware_concurrency()))) {}
+
+    FrameArea changedArea(const uint32_t *pixels) const;
+    void encodeJobs();
+    void writeFrame(const FrameArea &rectangle, int64_t frame);
+    // Waits until the thread has written the last job handed to it. Throws what it met.
     void waitForThread();
     void stopThread();
+    // Writes the duration of the frame last written, up to the frame after the last one added.
+    void lengthenWrittenFrame();
 };
 
-namespace {
+// The smallest rectangle, from even coordinates, that holds every pixel that differs
+// from the frame shown; the first frame is the whole window.
+FrameArea Animation::Encoder::changedArea(const uint32_t *pixels) const {
+    if (added == 0) return FrameArea{0, 0, width, height};
+    const size_t rowBytes = size_t(width) * sizeof(uint32_t);
+    auto row = [&](const uint32_t *frame, int32_t y) { return frame + size_t(y) * size_t(width); };
+    int32_t top = 0;
+    while (top < height && std::memcmp(row(pixels, top), row(shown.data(), top), rowBytes) == 0) ++top;
+    if (top == height) return FrameArea{};
+    int32_t bottom = height - 1;
+    while (std::memcmp(row(pixels, bottom), row(shown.data(), bottom), rowBytes) == 0) --bottom;
+    int32_t left = width;
+    int32_t right = -1;
+    for (int32_t y = top; y <= bottom; ++y) {
+        const uint32_t *now = row(pixels, y);
+        const uint32_t *before = row(shown.data(), y);
+        int32_t x = 0;
+        while (x < left && now[x] == before[x]) ++x;
+        left = std::min(left, x);
+        x = width - 1;
+        while (x > right && now[x] == before[x]) --x;
+        right = std::max(right, x);
+    }
+    left &= ~1;
+    top &= ~1;
+    return FrameArea{left, top, right + 1 - left, bottom + 1 - top};
+}
 
-// A signal stops the encoder within the frame.
-int keepEncoding(int, const WebPPicture *) { return interruptSignal() == 0 ? 1 : 0; }
-
-// Frame n starts at n / fps seconds, in whole milliseconds.
-int timestampOf(int32_t frame, int32_t fps) { return int(int64_t{frame} * 1000 / fps); }
-
-}  // namespace
-
-void Animation::Encoder::encodeFrames() {
+void Animation::Encoder::encodeJobs() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         changed.wait(lock, [this] { return pending || stopping; });
-        if (!pending) return;
-        const int32_t number = frames;
+        if (stopping) return;
+        const FrameArea rectangle = job;
+        const int64_t frame = jobFrame;
         lock.unlock();
-        const bool added = WebPAnimEncoderAdd(encoder, &frame, timestampOf(number - 1, fps), &config) != 0;
+        try {
+            writeFrame(rectangle, frame);
+        } catch (...) {
+            lock.lock();
+            failure = std::current_exception();
+            lock.unlock();
+        }
         lock.lock();
-        if (!added && failedFrame == 0) failedFrame = number;
         pending = false;
         changed.notify_all();
     }
 }
 
+// An ANMF chunk of the rectangle of the frame shown, without blending, shown until
+// the next frame's start.
+void Animation::Encoder::writeFrame(const FrameArea &rectangle, int64_t frame) {
+    const LosslessImage image(shown.data() + size_t(rectangle.top) * size_t(width) + size_t(rectangle.left),
+                              size_t(width), rectangle.width, rectangle.height, threads, [this] {
+                                  if (interruptSignal() == 0 && !stopping) return true;
+                                  interrupted = interruptSignal() != 0;
+                                  return false;
+                              });
+    if (!image.ok()) return;
+    const uint64_t size = image.size();
+    const uint64_t padded = size + (size & 1);
+    if (written + frameHeadSize + padded > largestFile)
+        throw RunFailure("the animation would pass 4 GiB, the most a WebP file holds, at frame " +
+                         std::to_string(frame + 1) + " (use fewer frames, a smaller --size, or --animation none)");
+    std::vector<uint8_t> head;
+    putTag(head, "ANMF");
+    putField(head, uint32_t(16 + 8 + padded), 4);
+    putField(head, uint32_t(rectangle.left / 2), 3);
+    putField(head, uint32_t(rectangle.top / 2), 3);
+    putField(head, uint32_t(rectangle.width - 1), 3);
+    putField(head, uint32_t(rectangle.height - 1), 3);
+    putField(head, timestampOf(frame + 1, fps) - timestampOf(frame, fps), 3);
+    putField(head, 0x02, 1);  // drawn over the canvas without blending, then kept
+    putTag(head, "VP8L");
+    putField(head, uint32_t(size), 4);
+    file.append(head.data(), head.size());
+    image.writeTo([this](const uint8_t *bytes, size_t count) { file.append(bytes, count); });
+    if ((size & 1) != 0) {
+        const uint8_t zero = 0;
+        file.append(&zero, 1);
+    }
+    durationOffset = written + 8 + 12;
+    written += frameHeadSize + padded;
+    writtenFrame = frame;
+    lengthenedTo = frame + 1;
+}
+
 void Animation::Encoder::waitForThread() {
     std::unique_lock<std::mutex> lock(mutex);
     changed.wait(lock, [this] { return !pending; });
+    if (failure) std::rethrow_exception(failure);
     lock.unlock();
-    stopIfInterrupted();
-    if (failedFrame != 0) throw RunFailure("the WebP encoder failed at frame " + std::to_string(failedFrame));
+    if (interrupted) stopIfInterrupted();
 }
 
 void Animation::Encoder::stopThread() {
@@ -81,71 +191,69 @@ void Animation::Encoder::stopThread() {
     thread.join();
 }
 
-bool Animation::available() { return true; }
-
-Animation::Animation(int32_t width, int32_t height, int32_t fps) : encoder_(std::make_unique<Encoder>()) {
-    // The encoder's buffers of a frame's size come and go with every frame: kept
-    // on the heap, their pages are reused rather than mapped and cleared anew.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    encoder_->width = width;
-    encoder_->height = height;
-    encoder_->fps = fps;
-    WebPAnimEncoderOptions options;
-    if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&encoder_->config))
-        throw RunFailure("the WebP library does not match its headers");
-    options.anim_params.loop_count = 0;  // forever
-    encoder_->config.lossless = 1;
-    // Lossless at every setting: the least effort that still finds the repeats
-    // in a frame of blocks (method 0 writes files some 30 times larger).
-    encoder_->config.method = 1;
-    encoder_->config.quality = 0;
-    encoder_->encoder = WebPAnimEncoderNew(width, height, &options);
-    if (encoder_->encoder == nullptr || !WebPPictureInit(&encoder_->frame))
-        throw RunFailure("cannot start the WebP encoder");
-    encoder_->frame.use_argb = 1;
-    encoder_->frame.width = width;
-    encoder_->frame.height = height;
-    encoder_->frame.progress_hook = keepEncoding;
-    encoder_->frameAllocated = WebPPictureAlloc(&encoder_->frame) != 0;
-    if (!encoder_->frameAllocated) throw RunFailure("cannot start the WebP encoder: out of memory");
-    encoder_->thread = std::thread([encoder = encoder_.get()] { encoder->encodeFrames(); });
+void Animation::Encoder::lengthenWrittenFrame() {
+    if (writtenFrame < 0 || lengthenedTo == added) return;
+    std::vector<uint8_t> duration;
+    putField(duration, timestampOf(added, fps) - timestampOf(writtenFrame, fps), 3);
+    file.overwrite(durationOffset, duration.data(), duration.size());
+    lengthenedTo = added;
 }
 
-Animation::~Animation() {
-    encoder_->stopThread();
-    if (encoder_->encoder != nullptr) WebPAnimEncoderDelete(encoder_->encoder);
-    if (encoder_->frameAllocated) WebPPictureFree(&encoder_->frame);
+Animation::Animation(int32_t width, int32_t height, int32_t fps, PendingFile &file)
+    : encoder_(std::make_unique<Encoder>(file, width, height, fps)) {
+    encoder_->shown.resize(size_t(width) * size_t(height));
+    std::vector<uint8_t> head;
+    putTag(head, "RIFF");
+    putField(head, 0, 4);  // the file's size, once known
+    putTag(head, "WEBP");
+    putTag(head, "VP8X");
+    putField(head, 10, 4);
+    putField(head, 0x02, 4);  // animated
+    putField(head, uint32_t(width - 1), 3);
+    putField(head, uint32_t(height - 1), 3);
+    putTag(head, "ANIM");
+    putField(head, 6, 4);
+    putField(head, 0xffffffffu, 4);  // background: opaque white
+    putField(head, 0, 2);            // loops forever
+    file.append(head.data(), head.size());
+    encoder_->written = headSize;
+    encoder_->thread = std::thread([encoder = encoder_.get()] { encoder->encodeJobs(); });
 }
+
+Animation::~Animation() { encoder_->stopThread(); }
 
 void Animation::add(const uint32_t *pixels) {
-    encoder_->waitForThread();
-    WebPPicture &frame = encoder_->frame;
-    for (int32_t y = 0; y < encoder_->height; ++y) {
-        const uint32_t *from = pixels + size_t(y) * size_t(encoder_->width);
-        uint32_t *to = frame.argb + size_t(y) * size_t(frame.argb_stride);
-        for (int32_t x = 0; x < encoder_->width; ++x) to[x] = from[x] | 0xff000000u;
+    Encoder &encoder = *encoder_;
+    // The frame shown is only read while the last frame is encoded from it.
+    const FrameArea rectangle = encoder.changedArea(pixels);
+    encoder.waitForThread();
+    if (rectangle.width == 0) {
+        ++encoder.added;
+        return;
+    }
+    encoder.lengthenWrittenFrame();
+    for (int32_t y = rectangle.top; y < rectangle.top + rectangle.height; ++y) {
+        const size_t start = size_t(y) * size_t(encoder.width);
+        std::memcpy(encoder.shown.data() + start, pixels + start, size_t(encoder.width) * sizeof(uint32_t));
     }
     {
-        std::lock_guard<std::mutex> lock(encoder_->mutex);
-        ++encoder_->frames;
-        encoder_->pending = true;
+        std::lock_guard<std::mutex> lock(encoder.mutex);
+        encoder.job = rectangle;
+        encoder.jobFrame = encoder.added;
+        encoder.pending = true;
     }
-    encoder_->changed.notify_all();
+    ++encoder.added;
+    encoder.changed.notify_all();
 }
 
-std::vector<uint8_t> Animation::finish() {
-    encoder_->waitForThread();
-    encoder_->stopThread();
-    WebPData data;
-    WebPDataInit(&data);
-    // The last frame lasts until the timestamp after it.
-    if (!WebPAnimEncoderAdd(encoder_->encoder, nullptr, timestampOf(encoder_->frames, encoder_->fps), nullptr) ||
-        !WebPAnimEncoderAssemble(encoder_->encoder, &data))
-        throw RunFailure("the WebP encoder failed to finish the animation");
-    std::vector<uint8_t> bytes(data.bytes, data.bytes + data.size);
-    WebPDataClear(&data);
-    return bytes;
+void Animation::finish() {
+    Encoder &encoder = *encoder_;
+    encoder.waitForThread();
+    encoder.stopThread();
+    encoder.lengthenWrittenFrame();
+    std::vector<uint8_t> size;
+    putField(size, uint32_t(encoder.written - 8), 4);
+    encoder.file.overwrite(4, size.data(), size.size());
 }
 
 }  // namespace preview

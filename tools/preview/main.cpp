@@ -91,7 +91,7 @@ std::string summaryOf(const RunPlan &plan, const Picture &picture, const std::ve
 // The window: the test card, the picture at its own size, or the picture fitted to --size.
 Picture windowPicture(const Options &options) {
     if (options.picture.empty()) return makeTestCard(options.width, options.height);
-    Picture picture = loadPicture(options.picture);
+    Picture picture = loadPicture(options.picture, options.sizeGiven);
     if (!options.sizeGiven || (picture.width == options.width && picture.height == options.height)) return picture;
     return fitPicture(picture, options.width, options.height);
 }
@@ -101,7 +101,7 @@ int check(const Options &options) {
     int32_t width = options.width;
     int32_t height = options.height;
     if (!options.sizeGiven && !options.picture.empty()) {
-        const Picture picture = loadPicture(options.picture);
+        const Picture picture = loadPicture(options.picture, false);
         width = picture.width;
         height = picture.height;
     }
@@ -146,7 +146,7 @@ int run(const Options &options) {
 
     Host host(options.plugin.empty() ? pluginBesideProgram() : options.plugin, picture);
     std::unique_ptr<Animation> animation;
-    if (animationFile) animation = std::make_unique<Animation>(picture.width, picture.height, options.fps);
+    if (animationFile) animation = std::make_unique<Animation>(picture.width, picture.height, options.fps, *animationFile);
 
     Progress progress(!options.quiet);
     std::vector<std::string> written;
@@ -159,9 +159,8 @@ int run(const Options &options) {
             progress.show(frame, plan);
         });
         if (animationFile) {
-            progress.show("writing " + animationFile->path().string() + ": assembling " +
-                          pixelate::tools::counted(plan.frames, "frame"));
-            animationFile->write(animation->finish());
+            progress.show("writing " + animationFile->path().string() + ": the last frame");
+            animation->finish();
             written.push_back(animationFile->path().string());
         }
         stopIfInterrupted();

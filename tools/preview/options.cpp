@@ -1,6 +1,5 @@
 #include "options.h"
 
-#include "animation.h"
 #include "errors.h"
 #include "picture_file.h"
 
@@ -84,8 +83,10 @@ const OptionRow optionTable[] = {
     {"--picture", "", "FILE", "Input:",
      [] {
          const std::string side = std::to_string(maxPictureSide);
-         return "a PNG, JPEG, BMP, TGA or GIF (first frame) picture, at\nmost " + side + "x" + side +
-                "; the window is the picture's size unless\n--size is given";
+         return "a PNG, JPEG, BMP, TGA or GIF (first frame) picture, up\nto " +
+                std::to_string(pixelate::tools::maxPictureFileSide) + " on a side and " +
+                std::to_string(pixelate::tools::maxPicturePixels >> 20) + " Mi pixels in all (8192x4096);\nthe window is "
+                "the picture's size unless --size is\ngiven, which a picture over " + side + "x" + side + " needs";
      },
      [](Options &o, const std::string &v) {
          if (v.empty()) throw UsageError("--picture needs a file name");
@@ -102,8 +103,7 @@ const OptionRow optionTable[] = {
      readSize},
     {"--animation", "", "FILE", "Output (paths relative to the current folder; 'none' turns any of them off):",
      [] {
-         return std::string("animated WebP, lossless (default ") + defaultAnimation +
-                ");\nLinux build only: the Windows build writes no animation";
+         return std::string("animated WebP, lossless (default ") + defaultAnimation + ")";
      },
      [](Options &o, const std::string &v) {
          o.animation = outputPath(v);
@@ -199,7 +199,7 @@ std::string optionsHelp() {
 
 Options parseOptions(const std::vector<std::string> &arguments) {
     Options options;
-    options.animation = Animation::available() ? defaultAnimation : "";
+    options.animation = defaultAnimation;
     options.sheet = defaultSheet;
     bool onlyCommands = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -231,8 +231,6 @@ Options parseOptions(const std::vector<std::string> &arguments) {
     }
     if (options.commands.empty())
         throw UsageError(options.check ? "no file given to check" : "no command given, such as 'draw/16,1'");
-    if (options.animationGiven && !options.animation.empty() && !Animation::available())
-        throw UsageError("--animation: animated output is not available in this build (Linux only)");
     return options;
 }
 

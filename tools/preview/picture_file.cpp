@@ -29,8 +29,22 @@ std::vector<uint8_t> readFile(const std::string &path) {
 
 }  // namespace
 
-Picture loadPicture(const std::string &path) {
-    pixelate::tools::DecodedPicture decoded = pixelate::tools::decodePicture(readFile(path), "picture '" + path + "'");
+Picture loadPicture(const std::string &path, bool windowGiven) {
+    const std::vector<uint8_t> file = readFile(path);
+    const std::string subject = "picture '" + path + "'";
+    const pixelate::tools::PictureHeader header = pixelate::tools::readPictureHeader(file, subject);
+    if (!header.problem.empty()) throw RunFailure(header.problem);
+    if (!windowGiven && (header.width > maxPictureSide || header.height > maxPictureSide)) {
+        int32_t width = 0;
+        int32_t height = 0;
+        pixelate::tools::windowForPicture(header.width, header.height, width, height);
+        const std::string side = std::to_string(maxPictureSide);
+        throw RunFailure(subject + " is " + std::to_string(header.width) + "x" + std::to_string(header.height) +
+                         ": a window is at most " + side + "x" + side + "; pass --size WxH of " + side +
+                         " or less on each side to show it scaled (--size " + std::to_string(width) + "x" +
+                         std::to_string(height) + " keeps its shape)");
+    }
+    pixelate::tools::DecodedPicture decoded = pixelate::tools::decodePicture(file, subject);
     if (!decoded.problem.empty()) throw RunFailure(decoded.problem);
     return std::move(decoded.picture);
 }

@@ -44,7 +44,8 @@ function describePicture() {
 }
 
 // A picture file: PNG, JPEG, BMP, TGA or GIF, decoded by the module as the preview
-// decodes it. A file that is not one, is empty or too large changes nothing.
+// decodes it, in a window of its size (one over 4096 on a side in a smaller window,
+// its shape kept). A file that is not one, is empty or too large changes nothing.
 async function loadFile(file) {
   if (!file) return;
   if (file.size === 0) { showProblem(`${file.name}: the file is empty.`); return; }
@@ -59,7 +60,7 @@ async function loadFile(file) {
     state.pictureName = file.name;
     state.pictureFile = new Blob([bytes]);
     if (state.windowFromLink) openWindow(state.width, state.height);
-    else openWindow(wasm.playgroundPictureWidth(), wasm.playgroundPictureHeight());
+    else openWindow(wasm.playgroundPictureWindowWidth(), wasm.playgroundPictureWindowHeight());
   });
 }
 
@@ -146,8 +147,8 @@ function wire() {
   $('window-apply').onclick = applyWindowSize;
   for (const id of ['window-width', 'window-height']) $(id).onkeydown = (e) => { if (e.key === 'Enter') applyWindowSize(); };
   $('window-picture').onclick = () => {
-    $('window-width').value = wasm.playgroundPictureWidth();
-    $('window-height').value = wasm.playgroundPictureHeight();
+    $('window-width').value = wasm.playgroundPictureWindowWidth();
+    $('window-height').value = wasm.playgroundPictureWindowHeight();
     applyWindowSize();
   };
 

@@ -287,6 +287,22 @@ test('a picture at another window size is scaled to cover it and centred, as the
   await page.close();
 });
 
+test('a picture over 4096 on a side opens in a window of 4096, its shape kept, with the preview\'s frames', async () => {
+  const wide = path.join(fixtures, 'wide.png');
+  const page = await openPage();
+  await loadPicture(page, wide);
+  assert.equal(await page.$eval('#picture-info', (e) => e.textContent),
+    'wide.png, 16384×4, scaled to cover the 4096×1 window and centred');
+  await replaceText(page, '#commands', 'draw/3,1');
+  await assertFramesMatch(page, previewFrames('wide', ['--size', '4096x1', '--picture', wide, 'draw/3,1']));
+  // The picture's size as a window is the largest window of its shape.
+  await page.click('#window-picture');
+  assert.equal(await page.$eval('#frame', (c) => `${c.width}x${c.height}`), '4096x1');
+  assert.equal(await page.$eval('#problem', (e) => e.textContent), '');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 // What the preview says about commands on standard error: 'warning' or 'refusal' lines, by text.
 function previewSays(commands) {
   const run = spawnSync(preview, ['--quiet', '--animation', 'none', '--sheet', 'none', ...commands],
@@ -356,12 +372,15 @@ test('a file that is not a usable picture, or a window size out of range, change
   const info = await page.$eval('#picture-info', (e) => e.textContent);
   const before = await canvasRgba(page);
   const cases = [
-    ['not-a-picture.txt', 'cannot read the picture: not a PNG, JPEG, BMP, TGA or GIF file'],
-    ['broken.png', 'cannot decode the picture'],
-    ['too-large.png', 'the picture is 5000x8: the largest is 4096x4096'],
-    // The decoders' limits are the preview's: memory, headers of 2^31 rows, tables stb overruns.
-    ['png-idat-length-lies.png', 'cannot decode the picture: decoding it takes more than 512 MiB'],
-    ['bmp-rows-2-31.bmp', 'the picture is 1x2147483648: the largest is 4096x4096'],
+    ['not-a-picture.txt', 'cannot read the picture: the file is not a PNG, JPEG, BMP, GIF or TGA picture'],
+    ['broken.png', 'cannot decode the picture: the file ends early: it may be cut short'],
+    ['damaged.png', 'cannot decode the picture: the PNG file is damaged: its picture data is invalid'],
+    ['twelve-bit.jpg', 'cannot read the picture: it is a JPEG of 12 bits per sample, which the decoder does not read'],
+    ['side-past-16384.png', 'the picture is 16385x8: the largest is 16384 on a side and 33554432 pixels in all'],
+    // The decoders' limits are the preview's: a chunk longer than the file, headers of
+    // 2^31 rows, tables stb overruns.
+    ['png-idat-length-lies.png', 'cannot decode the picture: the file ends early: it may be cut short'],
+    ['bmp-rows-2-31.bmp', 'the picture is 1x2147483648: the largest is 16384 on a side'],
     ['regression-jpeg-huffman-table-past-256.jpg',
       'cannot decode the picture: corrupt JPEG: a Huffman table of more than 256 codes'],
   ];
