@@ -141,7 +141,8 @@ export async function measureExport(page, work, frames) {
       frames, seconds: Number(seconds.toFixed(1)), zipBytes: statSync(zip).size,
       rendererMiB: Math.round(peak.renderer / 1024), browserMiB: Math.round(peak.browser / 1024),
       otherMiB: Math.round(peak.other / 1024),
-      idleKeyMaxMs: Math.round(Math.max(...idleDelays)), keys: keyDelays.length, keyMaxMs: Math.round(Math.max(...keyDelays)),
+      idleKeyMaxMs: Math.round(Math.max(...idleDelays)), keys: keyDelays.length,
+      keyMaxMs: Math.round(Math.max(...keyDelays)),
       keyMedianMs: Math.round([...keyDelays].sort((a, b) => a - b)[keyDelays.length >> 1]),
       pressMaxMs: Math.round(Math.max(...pressDelays)), slowKeys,
     };

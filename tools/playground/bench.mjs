@@ -146,10 +146,11 @@ picture, about 2 MB of PNG a frame), saved as a download, with a key pressed eve
 
 | frames | seconds | ZIP | renderer (page and worker) | browser process | key answered within | same, page idle |
 |---|---|---|---|---|---|---|
-| ${exported.frames} | ${exported.seconds} | ${(exported.zipBytes / 2 ** 30).toFixed(2)} GiB | ${exported.rendererMiB} MiB | ${
-  exported.browserMiB} MiB | ${exported.keyMaxMs} ms (median ${exported.keyMedianMs}) | ${exported.idleKeyMaxMs} ms |
+| ${exported.frames} | ${exported.seconds} | ${(exported.zipBytes / 2 ** 30).toFixed(2)} GiB | ${
+  exported.rendererMiB} MiB | ${exported.browserMiB} MiB | ${exported.keyMaxMs} ms (median ${exported.keyMedianMs}) | ${exported.idleKeyMaxMs} ms |
 
 The memory is the largest resident size sampled every 250 ms from \`/proc\`; the key's
-time is from its event's time stamp to its handler, the largest of ${exported.keys}. Saved as a download, the parts are Blobs that
-chromium keeps in its browser process until the download is written (hence its size);
-saved to a file chosen in the browser's dialog, each part is written as it comes.`);
+time is from its event's time stamp to its handler, the largest of ${exported.keys}. Saved as a download,
+the parts are Blobs that chromium keeps in its browser process until the download is
+written (hence its size); saved to a file chosen in the browser's dialog, each part is
+written as it comes.`);

@@ -26,7 +26,9 @@ function bundle(entry) {
       names: m[1].split(',').map((n) => n.trim()).filter((n) => n !== ''),
       from: path.resolve(path.dirname(file), m[2]),
     }));
-    if (/^import\b/m.test(code.replace(importPattern, ''))) throw new Error(`${file}: an import the bundler does not read`);
+    if (/^import\b/m.test(code.replace(importPattern, ''))) {
+      throw new Error(`${file}: an import the bundler does not read`);
+    }
     if (/^export\s+(default|\{|\*)/m.test(code)) throw new Error(`${file}: only exported declarations are joined`);
     for (const i of imports) collect(i.from);
     modules.push({ file, code, imports });
@@ -47,7 +49,9 @@ function bundle(entry) {
   for (const m of modules)
     for (const i of m.imports)
       for (const name of i.names)
-        if (!exported.get(i.from).has(name)) throw new Error(`${m.file} imports ${name}, which ${i.from} does not export`);
+        if (!exported.get(i.from).has(name)) {
+          throw new Error(`${m.file} imports ${name}, which ${i.from} does not export`);
+        }
 
   const script = ["'use strict';", ...modules.map((m) => `// ---- ${path.basename(m.file)}\n${
     m.code.replace(importPattern, '').replace(/^export\s+/gm, '').replace(/\n{3,}/g, '\n\n').trim()}`)].join('\n\n');

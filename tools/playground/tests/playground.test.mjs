@@ -777,7 +777,9 @@ async function pickerFile(page, options = {}) {
         name: 'chosen.zip',
         createWritable: async () => ({
           write: async (part) => {
-            if (file.parts.length + 1 === options.failAt) throw new DOMException('the disk is full', 'QuotaExceededError');
+            if (file.parts.length + 1 === options.failAt) {
+              throw new DOMException('the disk is full', 'QuotaExceededError');
+            }
             await new Promise((resolve) => setTimeout(resolve, options.delayMs ?? 0));
             file.parts.push(part);
           },
@@ -812,7 +814,7 @@ const exportState = (page) => page.evaluate(() => ({
   problem: document.getElementById('problem').textContent,
 }));
 
-test('All frames streams the archive into the chosen file, a part per frame, with progress; its frames are the preview\'s', async () => {
+test('All frames streams into the chosen file, a part per frame, with progress; frames as the preview\'s', async () => {
   const screenshot = path.join(work, 'screenshot.png');
   const page = await openPage();
   await loadPicture(page, screenshot);
@@ -844,7 +846,8 @@ test('All frames streams the archive into the chosen file, a part per frame, wit
   // Progress counts the frames up to the last, then names the file.
   const counts = file.progress.map((text) => text.match(/^frame (\d+) of (\d+)/)).filter(Boolean);
   assert.ok(counts.length >= 2, `progress was shown: ${file.progress}`);
-  assert.ok(counts.every((m, k) => Number(m[2]) === names.length && (k === 0 || Number(m[1]) >= Number(counts[k - 1][1]))),
+  assert.ok(counts.every((m, k) => Number(m[2]) === names.length &&
+    (k === 0 || Number(m[1]) >= Number(counts[k - 1][1]))),
     `${file.progress}`);
   assert.equal(Number(counts.at(-1)[1]), names.length);
   const done = await exportState(page);
