@@ -763,12 +763,12 @@ test('a fragment that is not a set-up, or a part of one that cannot be used, is 
 // ---- All frames streamed: progress, cancel, a chosen file -----------------------------------
 
 // A save picker in place of the browser's, which headless browsers cannot answer: the
-// file it gives keeps every part written, in order, and whether it was closed or
-// aborted. Options: dismissed (the user closes the picker), delayMs per write (a slow
+// file it gives keeps every part written, in order, whether it was closed or aborted,
+// and the writes begun after the abort. Options: dismissed (the user closes the picker), delayMs per write (a slow
 // disk), failAt (the write that fails, from 1, as on a full disk).
 async function pickerFile(page, options = {}) {
   await page.evaluate((options) => {
-    const file = { parts: [], closed: false, aborted: false, progress: [] };
+    const file = { parts: [], closed: false, aborted: false, writesAfterAbort: 0, progress: [] };
     window.pickedFile = file;
     window.showSaveFilePicker = async ({ suggestedName }) => {
       if (options.dismissed) throw new DOMException('The user aborted a request.', 'AbortError');
@@ -777,6 +777,7 @@ async function pickerFile(page, options = {}) {
         name: 'chosen.zip',
         createWritable: async () => ({
           write: async (part) => {
+            if (file.aborted) file.writesAfterAbort++;
             if (file.parts.length + 1 === options.failAt) {
               throw new DOMException('the disk is full', 'QuotaExceededError');
             }
@@ -873,10 +874,9 @@ test('All frames cancelled mid-way stops, discards the file and lets a new expor
   const cancelled = await exportState(page);
   assert.equal(cancelled.count, 'cancelled: nothing was saved');
   assert.deepEqual([cancelled.cancelShown, cancelled.buttonEnabled], [false, true]);
-  const parts = (await picked(page)).parts;
   await new Promise((resolve) => setTimeout(resolve, 500));
   const file = await picked(page);
-  assert.equal(file.parts, parts, 'nothing is written after the cancel');
+  assert.equal(file.writesAfterAbort, 0, 'nothing is written after the cancel');
   assert.ok(file.parts < 302, 'the cancel came before the end');
   assert.deepEqual([file.aborted, file.closed], [true, false]);
 
