@@ -115,9 +115,6 @@ std::vector<uint16_t> canonicalCodes(const std::vector<uint8_t> &lengths) {
     return codes;
 }
 
-namespace {
-
-// A decoder needs two codes at least in an alphabet to read it as complete.
 void useTwoCodesAtLeast(std::vector<uint32_t> &frequencies) {
     int used = 0;
     for (uint32_t f : frequencies) used += f > 0 ? 1 : 0;
@@ -128,7 +125,36 @@ void useTwoCodesAtLeast(std::vector<uint32_t> &frequencies) {
         }
 }
 
-}  // namespace
+std::vector<CodeLengthSymbol> codeLengthRuns(const std::vector<uint8_t> &all) {
+    std::vector<CodeLengthSymbol> runs;
+    for (size_t i = 0; i < all.size();) {
+        size_t same = 1;
+        while (i + same < all.size() && all[i + same] == all[i]) ++same;
+        size_t left = same;
+        if (all[i] == 0) {
+            while (left >= 11) {
+                const size_t n = std::min<size_t>(left, 138);
+                runs.push_back(CodeLengthSymbol{18, uint8_t(n - 11)});
+                left -= n;
+            }
+            if (left >= 3) {
+                runs.push_back(CodeLengthSymbol{17, uint8_t(left - 3)});
+                left = 0;
+            }
+        } else {
+            runs.push_back(CodeLengthSymbol{all[i], 0});
+            --left;
+            while (left >= 3) {
+                const size_t n = std::min<size_t>(left, 6);
+                runs.push_back(CodeLengthSymbol{16, uint8_t(n - 3)});
+                left -= n;
+            }
+        }
+        for (; left > 0; --left) runs.push_back(CodeLengthSymbol{all[i], 0});
+        i += same;
+    }
+    return runs;
+}
 
 ZlibWriter::ZlibWriter(Sink sink)
     : sink_(std::move(sink)), head_(size_t(1) << hashBits, -1), prev_(size_t(windowSize), -1) {
@@ -264,43 +290,12 @@ void ZlibWriter::writeBlock(bool final) {
     size_t distancesUsed = distanceCodes;
     while (distancesUsed > 1 && distanceLengths[distancesUsed - 1] == 0) --distancesUsed;
 
-    // Both code-length lists in one run, with repeats: 16 repeats the last length 3 to
-    // 6 times, 17 writes 3 to 10 zeros, 18 writes 11 to 138.
+    // Both code-length lists in one run.
     std::vector<uint8_t> all(litLenLengths.begin(), litLenLengths.begin() + std::ptrdiff_t(litLenUsed));
     all.insert(all.end(), distanceLengths.begin(), distanceLengths.begin() + std::ptrdiff_t(distancesUsed));
-    struct LengthSymbol {
-        uint8_t code;
-        uint8_t extra;
-    };
-    std::vector<LengthSymbol> runs;
-    for (size_t i = 0; i < all.size();) {
-        size_t same = 1;
-        while (i + same < all.size() && all[i + same] == all[i]) ++same;
-        size_t left = same;
-        if (all[i] == 0) {
-            while (left >= 11) {
-                const size_t n = std::min<size_t>(left, 138);
-                runs.push_back(LengthSymbol{18, uint8_t(n - 11)});
-                left -= n;
-            }
-            if (left >= 3) {
-                runs.push_back(LengthSymbol{17, uint8_t(left - 3)});
-                left = 0;
-            }
-        } else {
-            runs.push_back(LengthSymbol{all[i], 0});
-            --left;
-            while (left >= 3) {
-                const size_t n = std::min<size_t>(left, 6);
-                runs.push_back(LengthSymbol{16, uint8_t(n - 3)});
-                left -= n;
-            }
-        }
-        for (; left > 0; --left) runs.push_back(LengthSymbol{all[i], 0});
-        i += same;
-    }
+    const std::vector<CodeLengthSymbol> runs = codeLengthRuns(all);
     std::vector<uint32_t> lengthFrequency(lengthCodeCodes, 0);
-    for (const LengthSymbol &run : runs) ++lengthFrequency[run.code];
+    for (const CodeLengthSymbol &run : runs) ++lengthFrequency[run.code];
     useTwoCodesAtLeast(lengthFrequency);
     const std::vector<uint8_t> lengthLengths = codeLengths(lengthFrequency, 7);
     const std::vector<uint16_t> lengthHuffman = canonicalCodes(lengthLengths);
@@ -313,7 +308,7 @@ void ZlibWriter::writeBlock(bool final) {
     putBits(uint32_t(distancesUsed - 1), 5);
     putBits(uint32_t(lengthsListed - 4), 4);
     for (size_t i = 0; i < lengthsListed; ++i) putBits(lengthLengths[lengthCodeOrder[i]], 3);
-    for (const LengthSymbol &run : runs) {
+    for (const CodeLengthSymbol &run : runs) {
         putBits(lengthHuffman[run.code], lengthLengths[run.code]);
         if (run.code == 16) putBits(run.extra, 2);
         if (run.code == 17) putBits(run.extra, 3);

@@ -17,6 +17,17 @@ namespace pixelate::tools {
 std::vector<uint8_t> codeLengths(std::vector<uint32_t> frequencies, int limit);
 // Canonical codes for the lengths, bit-reversed for writing least significant bit first.
 std::vector<uint16_t> canonicalCodes(const std::vector<uint8_t> &lengths);
+// A decoder needs two codes at least in an alphabet to read it as complete.
+void useTwoCodesAtLeast(std::vector<uint32_t> &frequencies);
+
+// A list of code lengths in the code-length alphabet (deflate's, which WebP's lossless
+// format shares): 16 repeats the last length 3 to 6 times, 17 writes 3 to 10 zeros,
+// 18 writes 11 to 138; extra is the repeat count's own bits (2, 3 and 7 of them).
+struct CodeLengthSymbol {
+    uint8_t code;
+    uint8_t extra;
+};
+std::vector<CodeLengthSymbol> codeLengthRuns(const std::vector<uint8_t> &lengths);
 
 class ZlibWriter {
 public:

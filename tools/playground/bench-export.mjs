@@ -11,6 +11,7 @@ import path from 'node:path';
 
 import puppeteer from 'puppeteer-core';
 
+import { chromium } from './browsers.mjs';
 import { encodeRgba } from './tests/png.mjs';
 
 // Gradients, rings and noise: a frame whose right half keeps the picture is a PNG of
@@ -70,12 +71,11 @@ export async function measureExport(page, work, frames) {
   const downloads = path.join(work, 'downloads');
   mkdirSync(downloads);
   const browser = await puppeteer.launch({
-    executablePath: '/usr/bin/chromium',
+    executablePath: chromium.executablePath,
+    args: chromium.args,
     headless: true,
     userDataDir: path.join(work, 'profile'),
     protocolTimeout: 0,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
   });
   try {
     const tab = await browser.newPage();

@@ -11,6 +11,7 @@ import { performance } from 'node:perf_hooks';
 import puppeteer from 'puppeteer-core';
 
 import { measureExport } from './bench-export.mjs';
+import { browsers } from './browsers.mjs';
 
 const [nativeJson, modulePath, page] = process.argv.slice(2);
 const blocks = [2, 4, 16, 64];
@@ -64,16 +65,6 @@ function wasmMedians() {
   }
   return out;
 }
-
-const browsers = [
-  {
-    name: 'chromium',
-    executablePath: '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  },
-  { name: 'firefox', browser: 'firefox', protocol: 'webDriverBiDi', executablePath: '/usr/bin/firefox-esr' },
-];
 
 // Median ms per frame the page shows while stepping through draw/64,1 at 1920 x 1080:
 // Message and Timer, the repaint, Draw, the RGBA copy and putImageData; and the

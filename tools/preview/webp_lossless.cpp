@@ -14,7 +14,10 @@
 namespace preview {
 
 using pixelate::tools::canonicalCodes;
+using pixelate::tools::codeLengthRuns;
 using pixelate::tools::codeLengths;
+using pixelate::tools::CodeLengthSymbol;
+using pixelate::tools::useTwoCodesAtLeast;
 
 namespace {
 
@@ -134,50 +137,10 @@ HuffmanCode writeCode(BitWriter &out, const uint32_t *frequencies, size_t alphab
     code.lengths = codeLengths(counts, 15);
     code.codes = canonicalCodes(code.lengths);
 
-    // The lengths with repeats: 16 repeats the last length 3 to 6 times, 17 writes 3
-    // to 10 zeros, 18 writes 11 to 138.
-    struct LengthSymbol {
-        uint8_t code;
-        uint8_t extra;
-    };
-    std::vector<LengthSymbol> runs;
-    const std::vector<uint8_t> &all = code.lengths;
-    for (size_t i = 0; i < all.size();) {
-        size_t same = 1;
-        while (i + same < all.size() && all[i + same] == all[i]) ++same;
-        size_t left = same;
-        if (all[i] == 0) {
-            while (left >= 11) {
-                const size_t n = std::min<size_t>(left, 138);
-                runs.push_back(LengthSymbol{18, uint8_t(n - 11)});
-                left -= n;
-            }
-            if (left >= 3) {
-                runs.push_back(LengthSymbol{17, uint8_t(left - 3)});
-                left = 0;
-            }
-        } else {
-            runs.push_back(LengthSymbol{all[i], 0});
-            --left;
-            while (left >= 3) {
-                const size_t n = std::min<size_t>(left, 6);
-                runs.push_back(LengthSymbol{16, uint8_t(n - 3)});
-                left -= n;
-            }
-        }
-        for (; left > 0; --left) runs.push_back(LengthSymbol{all[i], 0});
-        i += same;
-    }
+    const std::vector<CodeLengthSymbol> runs = codeLengthRuns(code.lengths);
     std::vector<uint32_t> lengthCounts(19, 0);
-    for (const LengthSymbol &run : runs) ++lengthCounts[run.code];
-    // The lengths' own code needs two symbols to be complete.
-    for (size_t s = 0, usedLengths = size_t(std::count_if(lengthCounts.begin(), lengthCounts.end(),
-                                                           [](uint32_t c) { return c > 0; }));
-         usedLengths < 2 && s < lengthCounts.size(); ++s)
-        if (lengthCounts[s] == 0) {
-            lengthCounts[s] = 1;
-            ++usedLengths;
-        }
+    for (const CodeLengthSymbol &run : runs) ++lengthCounts[run.code];
+    useTwoCodesAtLeast(lengthCounts);
     const std::vector<uint8_t> lengthLengths = codeLengths(lengthCounts, 7);
     const std::vector<uint16_t> lengthCodes = canonicalCodes(lengthLengths);
     size_t listed = 19;
@@ -187,7 +150,7 @@ HuffmanCode writeCode(BitWriter &out, const uint32_t *frequencies, size_t alphab
     out.put(uint32_t(listed - 4), 4);
     for (size_t i = 0; i < listed; ++i) out.put(lengthLengths[codeLengthOrder[i]], 3);
     out.put(0, 1);  // every symbol's length follows
-    for (const LengthSymbol &run : runs) {
+    for (const CodeLengthSymbol &run : runs) {
         out.put(lengthCodes[run.code], lengthLengths[run.code]);
         if (run.code == 16) out.put(run.extra, 2);
         if (run.code == 17) out.put(run.extra, 3);

@@ -13,6 +13,7 @@ import { fileURLToPath } from 'node:url';
 
 import puppeteer from 'puppeteer-core';
 
+import { browsers } from '../browsers.mjs';
 import { decode, encodeRgba } from './png.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -22,17 +23,6 @@ const work = process.env.PLAYGROUND_WORK;
 const fixtures = path.join(here, '../../preview/tests/fixtures');
 const fuzzPictures = path.join(here, '../../../tests/fuzz/pictures');
 
-// The browsers, each driven by puppeteer-core over its own protocol: chromium over the
-// DevTools protocol, firefox-esr over WebDriver BiDi.
-const browsers = [
-  {
-    name: 'chromium',
-    executablePath: '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  },
-  { name: 'firefox', browser: 'firefox', protocol: 'webDriverBiDi', executablePath: '/usr/bin/firefox-esr' },
-];
 
 // The browser the running test drives, and its name.
 let browser;
