@@ -4,13 +4,7 @@
 #   WAY=pkg-config   cmake --install into WORK/prefix, then one compiler call with pkg-config (Linux)
 # Usage: cmake -DWAY= -DEXAMPLE= -DWORK= -DPIXELATE_BINARY_DIR= -DGENERATOR= -DBUILD_TYPE= -DC_COMPILER=
 #        [-DTOOLCHAIN=] -DC_FLAGS= -DLINK_FLAGS= -DEXE_SUFFIX= [-DEMULATOR=] -P build_minimal_host.cmake
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-        list(JOIN ARGN " " command)
-        message(FATAL_ERROR "failed (${status}): ${command}")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
