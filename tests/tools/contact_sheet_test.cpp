@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "contact_sheet.h"
-#include "third_party.h"
+#include "decoders.h"
+#include "label_font.h"
 
 namespace pixelate::tools {
 namespace {
@@ -28,7 +29,7 @@ struct Decoded {
 // A sheet that writes into a vector.
 struct Written {
     std::vector<uint8_t> png;
-    PngStream::Writer writer() {
+    pixelate::codec::PngWriter::Sink writer() {
         return [this](const uint8_t *bytes, size_t size) { png.insert(png.end(), bytes, bytes + size); };
     }
 };

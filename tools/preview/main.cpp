@@ -155,7 +155,7 @@ int run(const Options &options) {
             stopIfInterrupted();
             if (animation) animation->add(frame.pixels);
             if (sheet) sheet->add(frame.index, frame.pixels);
-            if (frameFiles) frameFiles->add(framePng(frame.pixels, picture.width, picture.height));
+            if (frameFiles) frameFiles->add(frame.pixels, picture.width, picture.height);
             progress.show(frame, plan);
         });
         if (animationFile) {

@@ -1,7 +1,7 @@
 #include "picture.h"
 
 #include "picture_fit.h"
-#include "third_party.h"
+#include "decoders.h"
 
 namespace pixelate::tools {
 

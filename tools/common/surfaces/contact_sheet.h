@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frame_surface.h"
-#include "png_stream.h"
+#include "png_writer.h"
 #include "run_plan.h"
 
 namespace pixelate::tools {
@@ -57,7 +57,7 @@ class ContactSheet {
 public:
     // Writes the PNG's bytes to write as the bands complete. The layout must have no problem.
     ContactSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, SheetLayout layout,
-                 PngStream::Writer write);
+                 codec::PngWriter::Sink write);
     // Frame frame (from 0) of the plan, frameWidth x frameHeight 0x00RRGGBB pixels.
     void add(int64_t frame, const uint32_t *pixels);
     // Writes the rest of the sheet; returns why it is not whole, or an empty text.
@@ -73,7 +73,7 @@ private:
     int32_t frameWidth_;
     int32_t frameHeight_;
     SheetLayout layout_;
-    PngStream png_;
+    codec::PngWriter png_;
     size_t strip_ = 0;
     std::vector<uint8_t> band_;  // the current strip, 3 bytes a pixel
     std::vector<uint32_t> thumb_;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "picture_fit.h"
-#include "third_party.h"
+#include "label_font.h"
 
 namespace pixelate::tools {
 
@@ -136,7 +136,7 @@ SheetLayout layOutSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHe
 }
 
 ContactSheet::ContactSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, SheetLayout layout,
-                           PngStream::Writer write)
+                           codec::PngWriter::Sink write)
     : plan_(plan), frameWidth_(frameWidth), frameHeight_(frameHeight), layout_(std::move(layout)),
       png_(layout_.width, layout_.height, std::move(write)) {
     startStrip();
