@@ -35,7 +35,7 @@ struct Written {
 };
 
 Decoded decode(ContactSheet &sheet, const Written &written) {
-    EXPECT_EQ(sheet.finish(), "");
+    EXPECT_TRUE(sheet.finish().ok());
     Decoded d;
     std::string reason;
     EXPECT_TRUE(decodeRgba(written.png, d.width, d.height, d.rgba, reason)) << reason;
@@ -91,8 +91,8 @@ TEST(SheetLayout, LongRunsShrinkOrAreRefusedAtFullSize) {
     const SheetLayout layout = layOutSheet(plan, 1920, 1080, 320);
     EXPECT_LT(layout.thumbWidth, 320);
     EXPECT_LE(int64_t{layout.width} * layout.height, maxSheetPixels);
-    EXPECT_EQ(layout.problem, "");
-    EXPECT_NE(layOutSheet(planOf({"draw/64,1"}, 1920, 1080), 1920, 1080, 0).problem, "");
+    EXPECT_TRUE(layout.status.ok());
+    EXPECT_EQ(layOutSheet(planOf({"draw/64,1"}, 1920, 1080), 1920, 1080, 0).status.code, StatusCode::sheetTooLarge);
 }
 
 // 8-pixel blocks shrunk 4 times stay pure colours; 1-pixel lines average to grey.

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace pixelate::codec {
 
@@ -134,14 +133,13 @@ void PngWriter::addRows(const uint8_t *rgb, int32_t rows) {
     }
 }
 
-std::string PngWriter::finish() {
-    if (rowsAdded_ != height_)
-        return "the PNG has " + std::to_string(rowsAdded_) + " of " + std::to_string(height_) + " rows";
+bool PngWriter::finish() {
+    if (rowsAdded_ != height_) return false;
     zlib_.finish();
     if (!idat_.empty()) writeChunk("IDAT", idat_.data(), idat_.size());
     idat_.clear();
     writeChunk("IEND", nullptr, 0);  // section 4.1.4
-    return std::string();
+    return true;
 }
 
 }  // namespace pixelate::codec

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "deflate.h"
@@ -24,9 +23,9 @@ public:
 
     // The next rows of 3-byte RGB pixels, top first.
     void addRows(const uint8_t *rgb, int32_t rows);
-    // After the last row: the end of the stream. Returns why the PNG is not whole
-    // (rows missing), or an empty text.
-    std::string finish();
+    // After the last row: the end of the stream. False, and nothing written, while rows are missing.
+    bool finish();
+    int32_t rowsAdded() const { return rowsAdded_; }
 
 private:
     void writeChunk(const char *type, const uint8_t *data, size_t size);

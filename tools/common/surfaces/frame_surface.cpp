@@ -86,7 +86,7 @@ std::vector<uint8_t> framePng(const uint32_t *pixels, int32_t width, int32_t hei
         }
         writer.addRows(rgb.data(), 1);
     }
-    if (!writer.finish().empty()) png.clear();
+    if (!writer.finish()) png.clear();
     return png;
 }
 
