@@ -30,7 +30,8 @@ std::vector<uint8_t> codeLengths(std::vector<uint32_t> frequencies, int limit) {
         size_t nextLeaf = 0;
         size_t nextMerged = leaves.size();
         auto lightest = [&]() {
-            const bool leaf = nextLeaf < leaves.size() && (nextMerged == weight.size() || weight[nextLeaf] <= weight[nextMerged]);
+            const bool leaf = nextLeaf < leaves.size() &&
+                              (nextMerged == weight.size() || weight[nextLeaf] <= weight[nextMerged]);
             return leaf ? nextLeaf++ : nextMerged++;
         };
         for (size_t merges = 0; merges + 1 < leaves.size(); ++merges) {

@@ -125,7 +125,8 @@ SheetLayout layOutSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHe
     int32_t width = fullSize ? frameWidth : std::min(thumbWidth, frameWidth);
     while (!tryLayout(plan, frameWidth, frameHeight, width, layout)) {
         if (fullSize || width <= 16) {
-            layout.status = Status{StatusCode::sheetTooLarge, "contact sheet", std::string(), layout.width, layout.height};
+            layout.status =
+                Status{StatusCode::sheetTooLarge, "contact sheet", std::string(), layout.width, layout.height};
             return layout;
         }
         width = std::max(16, width * 9 / 10);
