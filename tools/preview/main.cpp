@@ -161,6 +161,7 @@ int run(const Options &options) {
             if (frameFiles) frameFiles->add(frame.pixels, picture.width, picture.height);
             progress.show(frame, plan);
         });
+        if (frameFiles) frameFiles->finish();
         if (animationFile) {
             progress.show("writing " + animationFile->path().string() + ": the last frame");
             animation->finish();

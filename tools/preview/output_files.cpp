@@ -354,7 +354,7 @@ void FrameFiles::add(const uint32_t *pixels, int32_t width, int32_t height) {
             }
         });
     }
-    waitForEncoder();
+    finish();
     Encoder &encoder = *encoder_;
     {
         std::lock_guard<std::mutex> lock(encoder.mutex);
@@ -366,7 +366,7 @@ void FrameFiles::add(const uint32_t *pixels, int32_t width, int32_t height) {
     encoder.changed.notify_all();
 }
 
-void FrameFiles::waitForEncoder() {
+void FrameFiles::finish() {
     if (!encoder_) return;
     std::unique_lock<std::mutex> lock(encoder_->mutex);
     encoder_->changed.wait(lock, [this] { return !encoder_->pending; });
@@ -392,7 +392,7 @@ void FrameFiles::write(const std::vector<uint8_t> &png) {
 }
 
 void FrameFiles::commit() {
-    waitForEncoder();
+    finish();
     stopEncoder();
     std::error_code error;
     if (!staging_.empty()) {

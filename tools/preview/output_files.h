@@ -61,6 +61,8 @@ public:
     // a thread of its own while the next frame is drawn, one frame in flight. Throws
     // RunFailure for an earlier frame that could not be encoded or written.
     void add(const uint32_t *pixels, int32_t width, int32_t height);
+    // Waits until the last frame is written. Throws RunFailure as add does.
+    void finish();
     // Once the last frame is written, renames the frames into place, then removes the frame
     // files beyond this run's count that an earlier, longer run left; no other file is touched.
     void commit();
@@ -69,7 +71,6 @@ public:
 private:
     struct Encoder;
     void write(const std::vector<uint8_t> &png);
-    void waitForEncoder();
     void stopEncoder();
 
     std::unique_ptr<Encoder> encoder_;
