@@ -6,11 +6,7 @@ namespace pixelate {
 
 int32_t stepTowardTarget(EffectState &state) {
     if (!state.animating) return 0;
-    if (state.blockSize > state.targetBlockSize) {
-        --state.blockSize;
-    } else if (state.blockSize < state.targetBlockSize) {
-        ++state.blockSize;
-    }
+    state.blockSize = blockSizeAfterTicks(Walk{state.blockSize, state.targetBlockSize}, 1);
     return 1;
 }
 
@@ -18,17 +14,16 @@ void endIfAtTarget(EffectState &state) {
     if (state.blockSize == state.targetBlockSize) state.animating = 0;
 }
 
-int64_t walkLength(const EffectState &state) {
-    const int64_t distance = int64_t{state.blockSize} - state.targetBlockSize;
+int64_t walkLength(Walk walk) {
+    const int64_t distance = int64_t{walk.startBlockSize} - walk.endBlockSize;
     return (distance < 0 ? -distance : distance) + 1;
 }
 
-// One unit per tick toward the target, then no further.
-int32_t blockSizeAfterTicks(const EffectState &state, int64_t ticks) {
-    const int64_t steps = walkLength(state) - 1;
+int32_t blockSizeAfterTicks(Walk walk, int64_t ticks) {
+    const int64_t steps = walkLength(walk) - 1;
     const int64_t taken = ticks < 0 ? 0 : ticks > steps ? steps : ticks;
-    const int64_t size = state.blockSize > state.targetBlockSize ? int64_t{state.blockSize} - taken
-                                                                 : int64_t{state.blockSize} + taken;
+    const int64_t size = walk.startBlockSize > walk.endBlockSize ? int64_t{walk.startBlockSize} - taken
+                                                                 : int64_t{walk.startBlockSize} + taken;
     return static_cast<int32_t>(size);
 }
 

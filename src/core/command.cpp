@@ -8,27 +8,28 @@ namespace pixelate {
 
 namespace {
 
-// The first five commas of a field list, or fewer if the list has fewer.
-struct Commas {
-    char *at[5];
-    int count;
-};
-
-Commas findCommas(char *fields) {
-    Commas commas{};
-    for (char *p = std::strchr(fields, ','); p != nullptr && commas.count < 5;
-         p = std::strchr(p + 1, ',')) {
-        commas.at[commas.count++] = p;
-    }
-    return commas;
-}
-
 // Every comma of a field list, saturated below INT32_MAX so that fields = commas + 1 fits.
 int32_t countCommas(const char *fields) {
     int32_t count = 0;
     for (const char *p = std::strchr(fields, ','); p != nullptr && count < INT32_MAX - 1; p = std::strchr(p + 1, ','))
         ++count;
     return count;
+}
+
+// The fields a taken command reads: each up to the next comma, the last to the end of the text.
+void readFields(const char *text, Command &command) {
+    const char *start = text + command.fieldsAt;
+    for (int32_t i = 0; i < command.fieldsRead; ++i) {
+        const char *comma = i + 1 < command.fieldsRead ? std::strchr(start, ',') : nullptr;
+        const char *end = comma != nullptr ? comma : start + std::strlen(start);
+        const char *numberEnd = start;
+        CommandField &field = command.fields[i];
+        field.value = readField(start, &numberEnd);
+        field.at = start - text;
+        field.numberEnd = numberEnd - text;
+        field.end = end - text;
+        start = end + 1;
+    }
 }
 
 }  // namespace
@@ -58,56 +59,53 @@ int32_t readField(const char *text, const char **end) {
     return static_cast<int32_t>(magnitude == cap ? cap - 1 : magnitude);
 }
 
-const char *findFieldList(const char *text) {
-    if (text == nullptr) return nullptr;
-    const char *keyword = std::strstr(text, "draw");
-    if (keyword == nullptr) return nullptr;
+Command readCommand(const char *text, int32_t windowWidth, int32_t windowHeight) {
+    Command command{};
+    command.verdict = CommandVerdict::noKeyword;
+    command.keywordAt = -1;
+    command.fieldsAt = -1;
+    const char *keyword = text != nullptr ? std::strstr(text, "draw") : nullptr;
+    if (keyword == nullptr) return command;
+    command.keywordAt = keyword - text;
     const char *slash = std::strchr(keyword, '/');
-    return slash == nullptr ? nullptr : slash + 1;
-}
-
-char *findFieldList(char *text) {
-    return const_cast<char *>(findFieldList(static_cast<const char *>(text)));
-}
-
-CommandCheck checkCommand(const char *text) {
-    const char *fields = findFieldList(text);
-    if (fields == nullptr) {
-        const bool keyword = text != nullptr && std::strstr(text, "draw") != nullptr;
-        return CommandCheck{keyword ? CommandVerdict::noSlash : CommandVerdict::noKeyword, 0};
+    if (slash == nullptr) {
+        command.verdict = CommandVerdict::noSlash;
+        return command;
     }
+    command.fieldsAt = slash + 1 - text;
     // Only the one-, two- and six-field forms are commands; anything in between is refused.
-    const int32_t commas = countCommas(fields);
-    const bool formed = commas < 2 || commas > 4;
-    return CommandCheck{formed ? CommandVerdict::taken : CommandVerdict::fieldCount, commas + 1};
+    const int32_t commas = countCommas(slash + 1);
+    command.fieldCount = commas + 1;
+    if (commas >= 2 && commas <= 4) {
+        command.verdict = CommandVerdict::fieldCount;
+        return command;
+    }
+    command.verdict = CommandVerdict::taken;
+    command.fieldsRead = commas == 0 ? 1 : commas == 1 ? 2 : maxCommandFields;
+    readFields(text, command);
+    const CommandField *field = command.fields;
+    command.walk = Walk{field[0].value, command.fieldsRead > 1 ? field[1].value : field[0].value};
+    if (command.fieldsRead == maxCommandFields) {
+        command.region = Rect{field[2].value, field[3].value, inclusiveExtent(field[2].value, field[4].value),
+                              inclusiveExtent(field[3].value, field[5].value)};
+    } else {
+        command.region = Rect{0, 0, windowWidth, windowHeight};
+    }
+    return command;
 }
 
 int32_t applyMessage(EffectState &state, char *text) {
     // A refused text is left as it came: not a byte of it is written.
-    if (checkCommand(text).verdict != CommandVerdict::taken) return 0;
-    char *fields = findFieldList(text);
-    Commas commas = findCommas(fields);
-    for (int i = 0; i < commas.count; ++i) *commas.at[i] = '\0';
-
-    if (commas.count == 0) {
-        state.blockSize = readField(fields);
-        state.targetBlockSize = state.blockSize;
-        selectWholeWindow(state);
-    } else if (commas.count == 1) {
-        state.blockSize = readField(fields);
-        state.targetBlockSize = readField(commas.at[0] + 1);
-        selectWholeWindow(state);
-    } else {
-        // Right and bottom edges are inclusive; text after the sixth field is ignored.
-        state.blockSize = readField(fields);
-        state.targetBlockSize = readField(commas.at[0] + 1);
-        state.regionLeft = readField(commas.at[1] + 1);
-        state.regionTop = readField(commas.at[2] + 1);
-        const int32_t right = readField(commas.at[3] + 1);
-        const int32_t bottom = readField(commas.at[4] + 1);
-        state.regionWidth = inclusiveExtent(state.regionLeft, right);
-        state.regionHeight = inclusiveExtent(state.regionTop, bottom);
-    }
+    const Command command = readCommand(text, state.windowWidth, state.windowHeight);
+    if (command.verdict != CommandVerdict::taken) return 0;
+    // The commas between the fields read become terminators.
+    for (int32_t i = 0; i + 1 < command.fieldsRead; ++i) text[command.fields[i].end] = '\0';
+    state.blockSize = command.walk.startBlockSize;
+    state.targetBlockSize = command.walk.endBlockSize;
+    state.regionLeft = command.region.left;
+    state.regionTop = command.region.top;
+    state.regionWidth = command.region.width;
+    state.regionHeight = command.region.height;
     state.animating = 1;
     return 1;
 }

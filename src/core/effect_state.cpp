@@ -16,17 +16,22 @@ void selectWholeWindow(EffectState &state) {
     state.regionHeight = state.windowHeight;
 }
 
-Rect visibleRegion(const EffectState &state) {
+Rect visibleRegion(const Rect &region, int32_t windowWidth, int32_t windowHeight) {
     // 64 bits: left + width may pass the 32-bit range.
-    const int64_t left = state.regionLeft > 0 ? state.regionLeft : 0;
-    const int64_t top = state.regionTop > 0 ? state.regionTop : 0;
-    int64_t right = int64_t{state.regionLeft} + state.regionWidth;
-    int64_t bottom = int64_t{state.regionTop} + state.regionHeight;
-    if (right > state.windowWidth) right = state.windowWidth;
-    if (bottom > state.windowHeight) bottom = state.windowHeight;
+    const int64_t left = region.left > 0 ? region.left : 0;
+    const int64_t top = region.top > 0 ? region.top : 0;
+    int64_t right = int64_t{region.left} + region.width;
+    int64_t bottom = int64_t{region.top} + region.height;
+    if (right > windowWidth) right = windowWidth;
+    if (bottom > windowHeight) bottom = windowHeight;
     if (right <= left || bottom <= top) return Rect{0, 0, 0, 0};
     return Rect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right - left),
                 static_cast<int32_t>(bottom - top)};
+}
+
+Rect visibleRegion(const EffectState &state) {
+    return visibleRegion(Rect{state.regionLeft, state.regionTop, state.regionWidth, state.regionHeight},
+                         state.windowWidth, state.windowHeight);
 }
 
 int32_t drawnBlockSize(int32_t blockSize) { return blockSize < 1 ? 1 : blockSize; }

@@ -1,10 +1,12 @@
-// The one record of the effect and the platform-free functions over it.
+// The one record of the effect and the functions over it; private to the library.
+// Everything a tool may ask about commands is in pixelate/command_rules.h.
 #ifndef PIXELATE_CORE_EFFECT_STATE_H
 #define PIXELATE_CORE_EFFECT_STATE_H
 
 #include <cstdint>
 
 #include "pixelate.h"
+#include "pixelate/command_rules.h"
 
 namespace pixelate {
 
@@ -26,9 +28,6 @@ struct EffectState {
     uint8_t animating;     // set by a taken command, cleared by a frame drawn at the target
 };
 
-// White space as the C locale has it, which the field reader skips before a number.
-bool isFieldSpace(char c);
-
 // Reads a decimal field as the C library reads a long in base 10 in the C locale
 // (white space, one sign, digits), saturated to the signed 32-bit range.
 int32_t readField(const char *text);
@@ -43,52 +42,11 @@ int32_t inclusiveExtent(int32_t first, int32_t last);
 // Region (0, 0, windowWidth, windowHeight).
 void selectWholeWindow(EffectState &state);
 
-struct Rect {
-    int32_t left;
-    int32_t top;
-    int32_t width;
-    int32_t height;
-};
-
-// The part of the region inside the window (0, 0, windowWidth, windowHeight);
-// width and height are 0 when they do not meet.
+// The state's region inside its window, and its block size as drawn.
 Rect visibleRegion(const EffectState &state);
-
-// The block size a frame is drawn at: sizes below 1 draw as 1, the picture unchanged.
-int32_t drawnBlockSize(int32_t blockSize);
 int32_t drawnBlockSize(const EffectState &state);
 
-// The rectangle of the work surface a frame shrinks the visible region into at a block
-// size: each side divided by the drawn block size, truncated. With a side of 0 the
-// region is left as it is; at 1 x 1 it is one flat block.
-struct ReducedSize {
-    int32_t width;
-    int32_t height;
-};
-ReducedSize reducedSize(const Rect &visible, int32_t blockSize);
-
-// The field list of a command: the text after the first "/" that follows the
-// first "draw"; null if there is none.
-char *findFieldList(char *text);
-const char *findFieldList(const char *text);
-
-// Whether Message takes a text, and if not why.
-enum class CommandVerdict : int32_t {
-    taken = 0,
-    noKeyword = 1,   // no "draw"
-    noSlash = 2,     // no "/" after the "draw"
-    fieldCount = 3,  // 3, 4 or 5 fields: a command has 1, 2 or 6
-};
-
-struct CommandCheck {
-    CommandVerdict verdict;
-    int32_t fieldCount;  // fields after the "/" (commas + 1); 0 without a field list
-};
-
-// What applyMessage would say to text, without writing anything.
-CommandCheck checkCommand(const char *text);
-
-// Applies the draw command in text, if any, splitting text in place.
+// Applies the draw command in text, if any, splitting text in place at the commas it reads.
 // Returns 1 if a command was taken, 0 (state and text untouched) otherwise.
 int32_t applyMessage(EffectState &state, char *text);
 
@@ -97,13 +55,6 @@ int32_t stepTowardTarget(EffectState &state);
 
 // Called after every frame: a frame drawn at the target ends the animation.
 void endIfAtTarget(EffectState &state);
-
-// The walk a taken command starts, for hosts that plan their frames: the frames drawn
-// from the command until Timer answers 0, drawing once before the first tick and once
-// after each tick (|blockSize - targetBlockSize| + 1), and the block size after ticks
-// calls of Timer (ticks >= 0), as stepTowardTarget steps it.
-int64_t walkLength(const EffectState &state);
-int32_t blockSizeAfterTicks(const EffectState &state, int64_t ticks);
 
 }  // namespace pixelate
 

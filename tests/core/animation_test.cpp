@@ -26,14 +26,14 @@ std::string trace(EffectState &s, const std::string &ops) {
     return out;
 }
 
-struct Walk {
+struct Traced {
     const char *name;
     const char *command;
     const char *ops;
     const char *expected;
 };
 
-const Walk walks[] = {
+const Traced walks[] = {
     {"CountsDown", "draw/4,1", "TTTTDT", "1:3 1:2 1:1 1:1 end 0:1"},
     {"CountsUp", "draw/1,3", "TTDT", "1:2 1:3 end 0:3"},
     {"SingleSizeHoldsUntilFrame", "draw/5", "TTDT", "1:5 1:5 end 0:5"},
@@ -45,12 +45,12 @@ const Walk walks[] = {
     {"AtInt32MaxTarget", "draw/2147483647", "TDT", "1:2147483647 end 0:2147483647"},
 };
 
-void PrintTo(const Walk &w, std::ostream *os) { *os << w.name; }
+void PrintTo(const Traced &w, std::ostream *os) { *os << w.name; }
 
-class Animation : public testing::TestWithParam<Walk> {};
+class Animation : public testing::TestWithParam<Traced> {};
 
 TEST_P(Animation, Walk) {
-    const Walk &w = GetParam();
+    const Traced &w = GetParam();
     EffectState s{};
     std::string command = w.command;
     ASSERT_EQ(applyMessage(s, command.data()), 1);
@@ -58,7 +58,7 @@ TEST_P(Animation, Walk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, Animation, testing::ValuesIn(walks),
-                         [](const testing::TestParamInfo<Walk> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Traced> &info) { return std::string(info.param.name); });
 
 TEST(Animation, TimerBeforeAnyCommandChangesNothing) {
     EffectState s{};
@@ -104,13 +104,14 @@ TEST_P(Walked, LengthAndSizesAreWhatTimerDoes) {
     start.blockSize = p.start;
     start.targetBlockSize = p.target;
     start.animating = 1;
-    EXPECT_EQ(walkLength(start), p.length);
+    const Walk walk{p.start, p.target};
+    EXPECT_EQ(walkLength(walk), p.length);
     EffectState stepped = start;
     for (int64_t ticks = 0; ticks < 8; ++ticks, stepTowardTarget(stepped))
-        EXPECT_EQ(blockSizeAfterTicks(start, ticks), stepped.blockSize) << ticks << " ticks";
-    EXPECT_EQ(blockSizeAfterTicks(start, p.length - 1), p.target);
-    EXPECT_EQ(blockSizeAfterTicks(start, INT64_MAX), p.target);
-    EXPECT_EQ(blockSizeAfterTicks(start, -1), p.start);
+        EXPECT_EQ(blockSizeAfterTicks(walk, ticks), stepped.blockSize) << ticks << " ticks";
+    EXPECT_EQ(blockSizeAfterTicks(walk, p.length - 1), p.target);
+    EXPECT_EQ(blockSizeAfterTicks(walk, INT64_MAX), p.target);
+    EXPECT_EQ(blockSizeAfterTicks(walk, -1), p.start);
 }
 
 INSTANTIATE_TEST_SUITE_P(Walks, Walked, testing::ValuesIn(planned),

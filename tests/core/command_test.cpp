@@ -138,7 +138,7 @@ TEST_P(MessageRefused, LeavesStateAndTextUntouched) {
 INSTANTIATE_TEST_SUITE_P(Texts, MessageRefused, testing::ValuesIn(refusedCases),
                          [](const testing::TestParamInfo<Refused> &info) { return std::string(info.param.name); });
 
-// checkCommand says what applyMessage does, and why not, without writing.
+// readCommand says what applyMessage does, and why not, without writing.
 struct Checked {
     const char *name;
     const char *text;
@@ -163,23 +163,74 @@ const Checked checkedCases[] = {
 
 void PrintTo(const Checked &c, std::ostream *os) { *os << c.name; }
 
-class CheckCommand : public testing::TestWithParam<Checked> {};
+class ReadCommand : public testing::TestWithParam<Checked> {};
 
-TEST_P(CheckCommand, AgreesWithMessage) {
+TEST_P(ReadCommand, AgreesWithMessage) {
     const Checked &c = GetParam();
     const std::vector<char> original = bytes(c.text);
-    const CommandCheck check = checkCommand(original.data());
-    EXPECT_EQ(check.verdict, c.verdict);
-    EXPECT_EQ(check.fieldCount, c.fields);
     EffectState s = startState();
+    const Command command = readCommand(original.data(), s.windowWidth, s.windowHeight);
+    EXPECT_EQ(command.verdict, c.verdict);
+    EXPECT_EQ(command.fieldCount, c.fields);
     std::vector<char> text = original;
-    EXPECT_EQ(applyMessage(s, text.data()), c.verdict == CommandVerdict::taken ? 1 : 0);
+    const bool taken = c.verdict == CommandVerdict::taken;
+    ASSERT_EQ(applyMessage(s, text.data()), taken ? 1 : 0);
+    if (!taken) return;
+    EXPECT_EQ((std::vector<int32_t>{command.walk.startBlockSize, command.walk.endBlockSize, command.region.left,
+                                    command.region.top, command.region.width, command.region.height}),
+              (std::vector<int32_t>{s.blockSize, s.targetBlockSize, s.regionLeft, s.regionTop, s.regionWidth,
+                                    s.regionHeight}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, CheckCommand, testing::ValuesIn(checkedCases),
+INSTANTIATE_TEST_SUITE_P(Texts, ReadCommand, testing::ValuesIn(checkedCases),
                          [](const testing::TestParamInfo<Checked> &info) { return std::string(info.param.name); });
 
-TEST(CheckCommand, NullTextHasNoKeyword) { EXPECT_EQ(checkCommand(nullptr).verdict, CommandVerdict::noKeyword); }
+TEST(ReadCommand, NullTextHasNoKeyword) {
+    const Command command = readCommand(nullptr, 640, 480);
+    EXPECT_EQ(command.verdict, CommandVerdict::noKeyword);
+    EXPECT_EQ(command.keywordAt, -1);
+    EXPECT_EQ(command.fieldsAt, -1);
+}
+
+// Where each field read starts, where its number ends and where the field ends, as offsets
+// into the text: what a host needs to point at the text the reader skips.
+struct Spans {
+    const char *name;
+    const char *text;
+    int64_t keywordAt;
+    int64_t fieldsAt;
+    std::vector<std::vector<int64_t>> fields;  // at, numberEnd, end, value
+};
+
+const Spans spanCases[] = {
+    {"OneField", "draw/5", 0, 5, {{5, 6, 6, 5}}},
+    {"EmptyFieldList", "x draw/", 2, 7, {{7, 7, 7, 0}}},
+    {"TextAfterNumbers", "draw / 4px, 1;", 0, 6, {{6, 8, 10, 4}, {11, 13, 14, 1}}},
+    {"SeventhFieldInTheSixth", "draw/8,1,0,0,9,9,7", 0, 5,
+     {{5, 6, 6, 8}, {7, 8, 8, 1}, {9, 10, 10, 0}, {11, 12, 12, 0}, {13, 14, 14, 9}, {15, 16, 18, 9}}},
+    {"SignWithoutDigits", "draw/-,+3", 0, 5, {{5, 5, 6, 0}, {7, 9, 9, 3}}},
+};
+
+void PrintTo(const Spans &c, std::ostream *os) { *os << c.name; }
+
+class CommandFields : public testing::TestWithParam<Spans> {};
+
+TEST_P(CommandFields, OffsetsIntoTheText) {
+    const Spans &c = GetParam();
+    const Command command = readCommand(c.text, 640, 480);
+    ASSERT_EQ(command.verdict, CommandVerdict::taken);
+    EXPECT_EQ(command.keywordAt, c.keywordAt);
+    EXPECT_EQ(command.fieldsAt, c.fieldsAt);
+    std::vector<std::vector<int64_t>> fields;
+    for (int32_t i = 0; i < command.fieldsRead; ++i) {
+        const CommandField &f = command.fields[i];
+        fields.push_back({f.at, f.numberEnd, f.end, f.value});
+    }
+    EXPECT_EQ(fields, c.fields);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CommandFields, testing::ValuesIn(spanCases),
+                         [](const testing::TestParamInfo<Spans> &info) { return std::string(info.param.name); });
 
 TEST(Message, NullTextIsRefused) {
     EffectState s = startState();

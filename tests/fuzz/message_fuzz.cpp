@@ -39,7 +39,8 @@ void sendMessage(EffectState &state, const uint8_t *data, size_t size) {
     std::memcpy(original, text, size + 1);
     const EffectState before = state;
 
-    const bool taken = pixelate::checkCommand(original).verdict == pixelate::CommandVerdict::taken;
+    const pixelate::Command command = pixelate::readCommand(original, state.windowWidth, state.windowHeight);
+    const bool taken = command.verdict == pixelate::CommandVerdict::taken;
     const int32_t result = pixelate::applyMessage(state, text);
     check(result == (taken ? 1 : 0));
     int changed = 0;

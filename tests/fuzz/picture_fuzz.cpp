@@ -34,7 +34,7 @@ void check(bool condition) {
 // A picture within the limits, or a reason and no pixels.
 void checkDecoded(const tools::DecodedPicture &decoded) {
     const tools::Picture &picture = decoded.picture;
-    if (!decoded.problem.empty()) {
+    if (!decoded.status.ok()) {
         check(picture.pixels.empty());
         return;
     }
@@ -76,7 +76,7 @@ extern "C" __declspec(dllexport) void *PIXELATE_CALL ZelkGetSrcDC(void) { return
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const tools::DecodedPicture decoded = tools::decodePicture(std::vector<uint8_t>(data, data + size), "the picture");
     checkDecoded(decoded);
-    if (!decoded.problem.empty()) return 0;
+    if (!decoded.status.ok()) return 0;
 
     int32_t width = 0;
     int32_t height = 0;

@@ -16,6 +16,7 @@
 #include "contact_sheet.h"
 #include "exports.h"
 #include "frame_surface.h"
+#include "json_writer.h"
 #include "picture.h"
 #include "pixelate.h"
 #include "run_plan.h"
@@ -50,24 +51,6 @@ tools::RunPlan plan;
 tools::RunPlan sheetPlan;
 std::unique_ptr<tools::ContactSheet> sheet;
 std::vector<uint8_t> sheetPng;
-
-// A JSON string; bytes from 0x80 pass through, as the page reads UTF-8.
-std::string jsonString(const std::string &text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(static_cast<unsigned char>(c)));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 }  // namespace
 
@@ -106,8 +89,8 @@ PLAYGROUND_EXPORT(playgroundLoadPicture) int32_t playgroundLoadPicture(uint32_t 
     }
     tools::DecodedPicture decoded =
         tools::decodePicture(std::vector<uint8_t>(input.begin(), input.begin() + size), "the picture");
-    if (!decoded.problem.empty()) {
-        problem = decoded.problem;
+    if (!decoded.status.ok()) {
+        problem = tools::statusText(decoded.status);
         return 0;
     }
     picture = std::move(decoded.picture);
@@ -205,32 +188,32 @@ PLAYGROUND_EXPORT(playgroundFramePng) uint8_t *playgroundFramePng(void) {
 namespace {
 
 // JSON in the output, zero-terminated.
-uint8_t *jsonOutput(const std::string &json) {
-    output.assign(json.begin(), json.end());
+uint8_t *jsonOutput(const playground::JsonWriter &json) {
+    output.assign(json.text().begin(), json.text().end());
     output.push_back(0);
     return output.data();
 }
 
 // One command of the plan: whether Message takes it and why not, the block sizes, the
-// region as set and as visible, the frames it draws and the warnings, one line each.
-std::string commandJson(const tools::PlannedCommand &command) {
+// region as visible, the frames it draws and the warnings, one line each.
+void writeCommand(playground::JsonWriter &json, const tools::PlannedCommand &command) {
     const tools::CommandReport &report = command.report;
-    std::string json = "{\"text\":" + jsonString(command.text) + ",\"taken\":" + std::to_string(report.taken);
-    auto number = [&json](const char *name, int64_t value) {
-        json += std::string(",\"") + name + "\":" + std::to_string(value);
-    };
-    number("start", report.startBlockSize);
-    number("end", report.endBlockSize);
-    number("visibleLeft", report.visibleLeft);
-    number("visibleTop", report.visibleTop);
-    number("visibleWidth", report.visibleWidth);
-    number("visibleHeight", report.visibleHeight);
-    number("firstFrame", command.firstFrame);
-    number("frames", command.frames);
-    json += ",\"refusal\":" + jsonString(tools::refusalText(report));
-    json += ",\"warnings\":[";
-    for (const std::string &line : tools::warningTexts(report)) json += (json.back() == '[' ? "" : ",") + jsonString(line);
-    return json + "]}";
+    json.beginObject();
+    json.string("text", command.text);
+    json.number("taken", report.taken);
+    json.number("start", report.startBlockSize);
+    json.number("end", report.endBlockSize);
+    json.number("visibleLeft", report.visibleLeft);
+    json.number("visibleTop", report.visibleTop);
+    json.number("visibleWidth", report.visibleWidth);
+    json.number("visibleHeight", report.visibleHeight);
+    json.number("firstFrame", command.firstFrame);
+    json.number("frames", command.frames);
+    json.string("refusal", tools::refusalText(report));
+    json.beginArray("warnings");
+    for (const std::string &line : tools::warningTexts(report)) json.string(nullptr, line);
+    json.endArray();
+    json.endObject();
 }
 
 }  // namespace
@@ -246,9 +229,14 @@ PLAYGROUND_EXPORT(playgroundPlan) uint8_t *playgroundPlan(int32_t heldFrames) {
         line = end == nullptr ? line + lines.back().size() : end + 1;
     }
     plan = tools::planRun(lines, window.width(), window.height(), tools::RunRhythm{1, heldFrames});
-    std::string json = "{\"frames\":" + std::to_string(plan.frames) + ",\"commands\":[";
-    for (const tools::PlannedCommand &command : plan.commands) json += (json.back() == '[' ? "" : ",") + commandJson(command);
-    return jsonOutput(json + "]}");
+    playground::JsonWriter json;
+    json.beginObject();
+    json.number("frames", plan.frames);
+    json.beginArray("commands");
+    for (const tools::PlannedCommand &command : plan.commands) writeCommand(json, command);
+    json.endArray();
+    json.endObject();
+    return jsonOutput(json);
 }
 
 // The input's first line names the script, the rest is the script: its findings in the
@@ -270,9 +258,14 @@ PLAYGROUND_EXPORT(playgroundCheck) uint8_t *playgroundCheck(void) {
 // Timer ticks after the command's Message, whether it is held, and its block size.
 PLAYGROUND_EXPORT(playgroundFramePlace) uint8_t *playgroundFramePlace(double frame) {
     const tools::FramePlace place = tools::placeOfFrame(plan, int64_t(frame));
-    return jsonOutput("{\"command\":" + std::to_string(place.command) + ",\"ticks\":" + std::to_string(place.ticks) +
-                      ",\"held\":" + (place.held ? "true" : "false") +
-                      ",\"block\":" + jsonString(tools::blockLabel(place.blockSize)) + "}");
+    playground::JsonWriter json;
+    json.beginObject();
+    json.number("command", place.command);
+    json.number("ticks", place.ticks);
+    json.boolean("held", place.held);
+    json.string("block", tools::blockLabel(place.blockSize));
+    json.endObject();
+    return jsonOutput(json);
 }
 
 // Starts the contact sheet of the plan's run, as pixelate-preview lays it out for the
@@ -283,8 +276,8 @@ PLAYGROUND_EXPORT(playgroundSheetStart) int32_t playgroundSheetStart(void) {
         if (command.report.taken != 0) taken.push_back(command.text);
     sheetPlan = tools::planRun(taken, window.width(), window.height(), plan.rhythm);
     tools::SheetLayout layout = tools::layOutSheet(sheetPlan, window.width(), window.height(), tools::defaultCellWidth);
-    if (!layout.problem.empty()) {
-        problem = layout.problem;
+    if (!layout.status.ok()) {
+        problem = tools::statusText(layout.status);
         return 0;
     }
     sheetPng.clear();
@@ -306,7 +299,7 @@ PLAYGROUND_EXPORT(playgroundSheetFinish) uint8_t *playgroundSheetFinish(void) {
         problem = "no contact sheet was started";
         return nullptr;
     }
-    problem = sheet->finish();
+    problem = tools::statusText(sheet->finish());
     sheet.reset();
     output = std::move(sheetPng);
     sheetPng = std::vector<uint8_t>();

@@ -16,26 +16,17 @@
 #include "animation.h"
 #include "errors.h"
 #include "interrupt.h"
+#include "webp_container.h"
 #include "webp_lossless.h"
 
 namespace preview {
 
+using namespace pixelate::codec;
+
 namespace {
-
-// The container's fields are little-endian, 16, 24 or 32 bits wide.
-void putField(std::vector<uint8_t> &bytes, uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes.push_back(uint8_t(value >> (8 * i)));
-}
-
-void putTag(std::vector<uint8_t> &bytes, const char *tag) { bytes.insert(bytes.end(), tag, tag + 4); }
 
 // Frame n starts at n / fps seconds, in whole milliseconds.
 uint32_t timestampOf(int64_t frame, int32_t fps) { return uint32_t(frame * 1000 / fps); }
-
-constexpr uint64_t headSize = 12 + 18 + 14;  // RIFF, VP8X and ANIM
-constexpr uint64_t frameHeadSize = 8 + 16 + 8;  // ANMF with its fields, VP8L
-// A RIFF file's size field is 32 bits.
-constexpr uint64_t largestFile = 0xfffffff0u;
 
 struct FrameArea {
     int32_t left = 0;
@@ -147,27 +138,18 @@ void Animation::Encoder::writeFrame(const FrameArea &rectangle, int64_t frame) {
     if (!image.ok()) return;
     const uint64_t size = image.size();
     const uint64_t padded = size + (size & 1);
-    if (written + frameHeadSize + padded > largestFile)
+    if (written + frameHeadSize + padded > largestRiffFile)
         throw RunFailure("the animation would pass 4 GiB, the most a WebP file holds, at frame " +
                          std::to_string(frame + 1) + " (use fewer frames, a smaller --size, or --animation none)");
-    std::vector<uint8_t> head;
-    putTag(head, "ANMF");
-    putField(head, uint32_t(16 + 8 + padded), 4);
-    putField(head, uint32_t(rectangle.left / 2), 3);
-    putField(head, uint32_t(rectangle.top / 2), 3);
-    putField(head, uint32_t(rectangle.width - 1), 3);
-    putField(head, uint32_t(rectangle.height - 1), 3);
-    putField(head, timestampOf(frame + 1, fps) - timestampOf(frame, fps), 3);
-    putField(head, 0x02, 1);  // drawn over the canvas without blending, then kept
-    putTag(head, "VP8L");
-    putField(head, uint32_t(size), 4);
+    const std::vector<uint8_t> head = frameHead(rectangle.left, rectangle.top, rectangle.width, rectangle.height,
+                                                timestampOf(frame + 1, fps) - timestampOf(frame, fps), size);
     file.append(head.data(), head.size());
     image.writeTo([this](const uint8_t *bytes, size_t count) { file.append(bytes, count); });
     if ((size & 1) != 0) {
         const uint8_t zero = 0;
         file.append(&zero, 1);
     }
-    durationOffset = written + 8 + 12;
+    durationOffset = written + frameDurationOffset;
     written += frameHeadSize + padded;
     writtenFrame = frame;
     lengthenedTo = frame + 1;
@@ -194,7 +176,7 @@ void Animation::Encoder::stopThread() {
 void Animation::Encoder::lengthenWrittenFrame() {
     if (writtenFrame < 0 || lengthenedTo == added) return;
     std::vector<uint8_t> duration;
-    putField(duration, timestampOf(added, fps) - timestampOf(writtenFrame, fps), 3);
+    putLittleEndian(duration, timestampOf(added, fps) - timestampOf(writtenFrame, fps), 3);
     file.overwrite(durationOffset, duration.data(), duration.size());
     lengthenedTo = added;
 }
@@ -202,21 +184,9 @@ void Animation::Encoder::lengthenWrittenFrame() {
 Animation::Animation(int32_t width, int32_t height, int32_t fps, PendingFile &file)
     : encoder_(std::make_unique<Encoder>(file, width, height, fps)) {
     encoder_->shown.resize(size_t(width) * size_t(height));
-    std::vector<uint8_t> head;
-    putTag(head, "RIFF");
-    putField(head, 0, 4);  // the file's size, once known
-    putTag(head, "WEBP");
-    putTag(head, "VP8X");
-    putField(head, 10, 4);
-    putField(head, 0x02, 4);  // animated
-    putField(head, uint32_t(width - 1), 3);
-    putField(head, uint32_t(height - 1), 3);
-    putTag(head, "ANIM");
-    putField(head, 6, 4);
-    putField(head, 0xffffffffu, 4);  // background: opaque white
-    putField(head, 0, 2);            // loops forever
+    const std::vector<uint8_t> head = animationHead(width, height);
     file.append(head.data(), head.size());
-    encoder_->written = headSize;
+    encoder_->written = animationHeadSize;
     encoder_->thread = std::thread([encoder = encoder_.get()] { encoder->encodeJobs(); });
 }
 
@@ -251,8 +221,7 @@ void Animation::finish() {
     encoder.waitForThread();
     encoder.stopThread();
     encoder.lengthenWrittenFrame();
-    std::vector<uint8_t> size;
-    putField(size, uint32_t(encoder.written - 8), 4);
+    const std::vector<uint8_t> size = riffSizeField(encoder.written);
     encoder.file.overwrite(4, size.data(), size.size());
 }
 

@@ -28,6 +28,8 @@ namespace preview {
 using pixelate::tools::ContactSheet;
 using pixelate::tools::SheetLayout;
 using pixelate::tools::layOutSheet;
+using pixelate::tools::Status;
+using pixelate::tools::statusText;
 
 namespace {
 
@@ -127,8 +129,9 @@ int run(const Options &options) {
     SheetLayout sheetLayout;
     if (!options.sheet.empty()) {
         sheetLayout = layOutSheet(plan, picture.width, picture.height, options.cellWidth);
-        if (!sheetLayout.problem.empty())
-            throw RunFailure(sheetLayout.problem + " (use a smaller --cell-width, fewer frames, or --sheet none)");
+        if (!sheetLayout.status.ok())
+            throw RunFailure(statusText(sheetLayout.status) +
+                             " (use a smaller --cell-width, fewer frames, or --sheet none)");
     }
 
     // Every output claims its place before the run, so a bad path fails at once.
@@ -155,9 +158,10 @@ int run(const Options &options) {
             stopIfInterrupted();
             if (animation) animation->add(frame.pixels);
             if (sheet) sheet->add(frame.index, frame.pixels);
-            if (frameFiles) frameFiles->add(framePng(frame.pixels, picture.width, picture.height));
+            if (frameFiles) frameFiles->add(frame.pixels, picture.width, picture.height);
             progress.show(frame, plan);
         });
+        if (frameFiles) frameFiles->finish();
         if (animationFile) {
             progress.show("writing " + animationFile->path().string() + ": the last frame");
             animation->finish();
@@ -167,8 +171,9 @@ int run(const Options &options) {
         if (sheetFile) {
             progress.show("writing " + sheetFile->path().string() + ": the last rows of " +
                           std::to_string(sheet->layout().width) + "x" + std::to_string(sheet->layout().height));
-            const std::string problem = sheet->finish();
-            if (!problem.empty()) throw RunFailure("cannot write '" + sheetFile->path().string() + "': " + problem);
+            const Status status = sheet->finish();
+            if (!status.ok())
+                throw RunFailure("cannot write '" + sheetFile->path().string() + "': " + statusText(status));
             written.push_back(sheetFile->path().string());
         }
         stopIfInterrupted();

@@ -10,11 +10,15 @@
 #endif
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <random>
 #include <set>
 #include <system_error>
+#include <thread>
 
 #include "errors.h"
 #include "frame_surface.h"
@@ -307,14 +311,79 @@ FrameFiles::FrameFiles(fs::path folder) : folder_(std::move(folder)) {
     }
 }
 
+// The thread that encodes and writes frames, and the one frame handed to it.
+struct FrameFiles::Encoder {
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<uint32_t> pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool pending = false;
+    bool stopping = false;
+    std::exception_ptr failure;
+};
+
 FrameFiles::~FrameFiles() {
+    stopEncoder();
     if (committed_) return;
     files_.clear();
     std::error_code ignored;
     if (madeFolder_) fs::remove(folder_, ignored);  // only if empty
 }
 
-void FrameFiles::add(const std::vector<uint8_t> &png) {
+void FrameFiles::add(const uint32_t *pixels, int32_t width, int32_t height) {
+    if (!encoder_) {
+        encoder_ = std::make_unique<Encoder>();
+        encoder_->thread = std::thread([this, &encoder = *encoder_] {
+            std::unique_lock<std::mutex> lock(encoder.mutex);
+            for (;;) {
+                encoder.changed.wait(lock, [&encoder] { return encoder.pending || encoder.stopping; });
+                if (!encoder.pending) return;
+                lock.unlock();
+                std::exception_ptr failure;
+                try {
+                    write(framePng(encoder.pixels.data(), encoder.width, encoder.height));
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                lock.lock();
+                if (failure && !encoder.failure) encoder.failure = failure;
+                encoder.pending = false;
+                encoder.changed.notify_all();
+            }
+        });
+    }
+    finish();
+    Encoder &encoder = *encoder_;
+    {
+        std::lock_guard<std::mutex> lock(encoder.mutex);
+        encoder.pixels.assign(pixels, pixels + size_t(width) * size_t(height));
+        encoder.width = width;
+        encoder.height = height;
+        encoder.pending = true;
+    }
+    encoder.changed.notify_all();
+}
+
+void FrameFiles::finish() {
+    if (!encoder_) return;
+    std::unique_lock<std::mutex> lock(encoder_->mutex);
+    encoder_->changed.wait(lock, [this] { return !encoder_->pending; });
+    if (encoder_->failure) std::rethrow_exception(encoder_->failure);
+}
+
+void FrameFiles::stopEncoder() {
+    if (!encoder_ || !encoder_->thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(encoder_->mutex);
+        encoder_->stopping = true;
+    }
+    encoder_->changed.notify_all();
+    encoder_->thread.join();
+}
+
+void FrameFiles::write(const std::vector<uint8_t> &png) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%04u.png", unsigned(files_.size() + 1));
     const std::string label = staging_.empty() ? std::string() : folder_.filename().string() + "~" + name;
@@ -323,6 +392,8 @@ void FrameFiles::add(const std::vector<uint8_t> &png) {
 }
 
 void FrameFiles::commit() {
+    finish();
+    stopEncoder();
     std::error_code error;
     if (!staging_.empty()) {
         madeFolder_ = fs::create_directories(folder_, error);

@@ -57,13 +57,23 @@ public:
     ~FrameFiles();
     FrameFiles(const FrameFiles &) = delete;
     FrameFiles &operator=(const FrameFiles &) = delete;
-    void add(const std::vector<uint8_t> &png);
-    // Renames the frames into place, then removes the frame files beyond this run's
-    // count that an earlier, longer run left; no other file is touched.
+    // The next frame, width x height pixels of 0x00RRGGBB: encoded as a PNG and written on
+    // a thread of its own while the next frame is drawn, one frame in flight. Throws
+    // RunFailure for an earlier frame that could not be encoded or written.
+    void add(const uint32_t *pixels, int32_t width, int32_t height);
+    // Waits until the last frame is written. Throws RunFailure as add does.
+    void finish();
+    // Once the last frame is written, renames the frames into place, then removes the frame
+    // files beyond this run's count that an earlier, longer run left; no other file is touched.
     void commit();
     const std::filesystem::path &folder() const { return folder_; }
 
 private:
+    struct Encoder;
+    void write(const std::vector<uint8_t> &png);
+    void stopEncoder();
+
+    std::unique_ptr<Encoder> encoder_;
     std::filesystem::path folder_;
     std::filesystem::path staging_;  // where the frames are written while folder_ is missing
     std::vector<std::unique_ptr<PendingFile>> files_;

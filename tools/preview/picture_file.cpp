@@ -33,7 +33,7 @@ Picture loadPicture(const std::string &path, bool windowGiven) {
     const std::vector<uint8_t> file = readFile(path);
     const std::string subject = "picture '" + path + "'";
     const pixelate::tools::PictureHeader header = pixelate::tools::readPictureHeader(file, subject);
-    if (!header.problem.empty()) throw RunFailure(header.problem);
+    if (!header.status.ok()) throw RunFailure(pixelate::tools::statusText(header.status));
     if (!windowGiven && (header.width > maxPictureSide || header.height > maxPictureSide)) {
         int32_t width = 0;
         int32_t height = 0;
@@ -45,7 +45,7 @@ Picture loadPicture(const std::string &path, bool windowGiven) {
                          std::to_string(height) + " keeps its shape)");
     }
     pixelate::tools::DecodedPicture decoded = pixelate::tools::decodePicture(file, subject);
-    if (!decoded.problem.empty()) throw RunFailure(decoded.problem);
+    if (!decoded.status.ok()) throw RunFailure(pixelate::tools::statusText(decoded.status));
     return std::move(decoded.picture);
 }
 

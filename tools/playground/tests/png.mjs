@@ -1,5 +1,5 @@
 // PNG files for the browser tests: a writer for 8-bit RGBA pictures and a reader
-// for the 8-bit RGB and RGBA, non-interlaced files that stb_image_write makes.
+// for the 8-bit RGB and RGBA, non-interlaced files that the tools' PNG writer makes.
 import { deflateSync, inflateSync } from 'node:zlib';
 
 const crcTable = Array.from({ length: 256 }, (_, n) => {

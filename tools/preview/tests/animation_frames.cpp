@@ -79,7 +79,7 @@ int main(int argc, char **argv) {
         const std::filesystem::path path = std::filesystem::path(argv[3]) / name;
         if (!std::filesystem::exists(path)) break;
         const pixelate::tools::DecodedPicture png = pixelate::tools::decodePicture(readFile(path), name);
-        if (!png.problem.empty()) return fail(png.problem);
+        if (!png.status.ok()) return fail(pixelate::tools::statusText(png.status));
         const int start = int(int64_t{n} * 1000 / fps);
         size_t k = 0;
         while (k < shown.size() && shown[k].end <= start) ++k;

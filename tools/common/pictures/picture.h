@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "status.h"
+
 namespace pixelate::tools {
 
 // The largest window side: a frame of 4096 x 4096 is 64 MiB.
@@ -43,12 +45,12 @@ struct Picture {
 // which sampling and block edges show. Sides from 1 to maxPictureSide.
 Picture makeTestCard(int32_t width, int32_t height);
 
-// A picture file's size as its header gives it, checked against the limits: the
-// problem (naming the picture by subject) is empty when it may be decoded.
+// A picture file's size as its header gives it, checked against the limits: the status
+// (about the picture named subject) is ok when it may be decoded.
 struct PictureHeader {
     int32_t width = 0;
     int32_t height = 0;
-    std::string problem;
+    Status status;
 };
 PictureHeader readPictureHeader(const std::vector<uint8_t> &file, const std::string &subject);
 
@@ -58,15 +60,15 @@ PictureHeader readPictureHeader(const std::vector<uint8_t> &file, const std::str
 void windowForPicture(int32_t pictureWidth, int32_t pictureHeight, int32_t &windowWidth, int32_t &windowHeight);
 
 struct DecodedPicture {
-    Picture picture;      // empty on failure
-    std::string problem;  // why it failed, naming the picture by subject; empty on success
+    Picture picture;  // empty on failure
+    Status status;    // why it failed, about the picture named subject
 };
 
 // A PNG, JPEG, BMP, TGA or GIF (its first frame) from a file's bytes, transparent
 // parts over white: the header is read and held to the limits above before anything
-// is decoded, and the decoder to maxDecoderBytes. subject names it in the problem,
-// which says what is wrong as a person would, such as "cannot decode picture
-// 'shot.png': the file ends early: it may be cut short".
+// is decoded, and the decoder to maxDecoderBytes. subject names it in the status, whose
+// detail says what is wrong as a person would, such as "the file ends early: it may be
+// cut short".
 DecodedPicture decodePicture(const std::vector<uint8_t> &file, const std::string &subject);
 
 // Why the decoders failed on a file, as a sentence: a file cut short told apart

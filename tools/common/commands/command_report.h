@@ -1,5 +1,5 @@
-// What the library makes of a command text, learnt from its own command reader
-// run on a scratch state: whether the text is taken, the walk of block sizes, the
+// What the library makes of a command text, learnt from the core's command rules:
+// whether the text is taken, the walk of block sizes, the
 // region, and what the text does that it may not look like it does. For hosts
 // that show commands to the people who write them (the preview, the playground).
 #ifndef PIXELATE_TOOLS_COMMAND_REPORT_H
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "effect_state.h"
+#include "pixelate/command_rules.h"
 
 namespace pixelate::tools {
 
@@ -66,8 +66,7 @@ struct CommandReport {
     int64_t textBeforeSlashAt = -1;
 };
 
-// What Message does with text in a window of the given size. The text is not
-// changed: the library's reader runs on a copy and a scratch state.
+// What Message does with text in a window of the given size; the text is not changed.
 CommandReport reportCommand(const char *text, int32_t windowWidth, int32_t windowHeight);
 
 // The block size of a taken command's walk after ticks calls of Timer.

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "third_party.h"
+#include "png_writer.h"
 
 namespace pixelate::tools {
 
@@ -70,14 +70,24 @@ void FrameSurface::paint(const uint32_t *pixels) {
 }
 
 std::vector<uint8_t> framePng(const uint32_t *pixels, int32_t width, int32_t height) {
-    const size_t count = size_t(width) * size_t(height);
-    std::vector<uint8_t> rgb(count * 3);
-    for (size_t i = 0; i < count; ++i) {
-        rgb[i * 3 + 0] = uint8_t(pixels[i] >> 16);
-        rgb[i * 3 + 1] = uint8_t(pixels[i] >> 8);
-        rgb[i * 3 + 2] = uint8_t(pixels[i]);
+    std::vector<uint8_t> png;
+    codec::PngWriter writer(width, height, [&png](const uint8_t *bytes, size_t size) {
+        png.insert(png.end(), bytes, bytes + size);
+    }, codec::Effort::fast);
+    std::vector<uint8_t> rgb(size_t(width) * 3);
+    for (int32_t y = 0; y < height; ++y) {
+        const uint32_t *row = pixels + size_t(y) * size_t(width);
+        // A row equal to the one above is already in rgb.
+        const bool same = y > 0 && std::memcmp(row, row - width, size_t(width) * sizeof(uint32_t)) == 0;
+        for (int32_t x = 0; x < width && !same; ++x) {
+            rgb[size_t(x) * 3 + 0] = uint8_t(row[x] >> 16);
+            rgb[size_t(x) * 3 + 1] = uint8_t(row[x] >> 8);
+            rgb[size_t(x) * 3 + 2] = uint8_t(row[x]);
+        }
+        writer.addRows(rgb.data(), 1);
     }
-    return encodePng(rgb.data(), width, height);
+    if (!writer.finish()) png.clear();
+    return png;
 }
 
 }  // namespace pixelate::tools

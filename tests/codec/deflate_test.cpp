@@ -1,5 +1,5 @@
 // The zlib stream of ZlibWriter, read back by zlib itself, and the same bytes however
-// the input is split.
+// the input is split, at either effort.
 #include <zlib.h>
 
 #include <cstdint>
@@ -10,12 +10,12 @@
 
 #include "deflate.h"
 
-namespace pixelate::tools {
+namespace pixelate::codec {
 namespace {
 
-std::vector<uint8_t> compressed(const std::vector<uint8_t> &input, size_t piece) {
+std::vector<uint8_t> compressed(const std::vector<uint8_t> &input, size_t piece, Effort effort) {
     std::vector<uint8_t> out;
-    ZlibWriter writer([&](const uint8_t *bytes, size_t size) { out.insert(out.end(), bytes, bytes + size); });
+    ZlibWriter writer([&](const uint8_t *bytes, size_t size) { out.insert(out.end(), bytes, bytes + size); }, effort);
     for (size_t at = 0; at < input.size(); at += piece)
         writer.write(input.data() + at, std::min(piece, input.size() - at));
     writer.finish();
@@ -68,6 +68,13 @@ const Input inputs[] = {
     {"Noise", [] { return noise(200000); }},
     {"RepeatAtTheWindowsEdge", [] { return repeatedAt(32768); }},
     {"RepeatPastTheWindow", [] { return repeatedAt(32769); }},
+    {"RowsRepeatedAfterARowOfNoise", [] {
+         // A frame of blocks as the PNG writer gives it: long matches one row back.
+         std::vector<uint8_t> row = noise(5761);
+         std::vector<uint8_t> out;
+         for (int i = 0; i < 40; ++i) out.insert(out.end(), row.begin(), row.end());
+         return out;
+     }},
     {"ManyBlocks", [] {
          // Short matches and literals mixed: more symbols than one block holds.
          std::vector<uint8_t> out = noise(300000);
@@ -82,11 +89,14 @@ class Deflate : public testing::TestWithParam<Input> {};
 
 TEST_P(Deflate, ZlibReadsItBackAndSplitsChangeNothing) {
     const std::vector<uint8_t> input = GetParam().make();
-    const std::vector<uint8_t> whole = compressed(input, input.size() + 1);
-    EXPECT_EQ(inflated(whole, input.size()), input);
-    for (size_t piece : {size_t(1), size_t(7), size_t(4096)}) {
-        if (input.size() > 400000 && piece < 4096) continue;
-        EXPECT_EQ(compressed(input, piece), whole) << "in pieces of " << piece;
+    for (Effort effort : {Effort::thorough, Effort::fast}) {
+        const char *name = effort == Effort::fast ? "fast" : "thorough";
+        const std::vector<uint8_t> whole = compressed(input, input.size() + 1, effort);
+        EXPECT_EQ(inflated(whole, input.size()), input) << name;
+        for (size_t piece : {size_t(1), size_t(7), size_t(4096)}) {
+            if (input.size() > 400000 && piece < 4096) continue;
+            EXPECT_EQ(compressed(input, piece, effort), whole) << name << ", in pieces of " << piece;
+        }
     }
 }
 
@@ -94,4 +104,4 @@ INSTANTIATE_TEST_SUITE_P(Inputs, Deflate, testing::ValuesIn(inputs),
                          [](const testing::TestParamInfo<Input> &info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace pixelate::tools
+}  // namespace pixelate::codec

@@ -24,20 +24,14 @@ Skipped skippedText(const char *base, const char *from, const char *to) {
     return Skipped{};
 }
 
-// The first text the reader skipped in the fields from list to end of the copy, whose
-// consumed commas the reader turned into terminators; also notes where the left edge's
-// field (the third) starts.
-Skipped findIgnoredText(const char *base, const char *list, const char *end, int64_t &regionAt) {
-    Skipped ignored;
-    int field = 0;
-    for (const char *start = list; start <= end; start += std::strlen(start) + 1, ++field) {
-        if (field == 2) regionAt = start - base;
-        if (ignored.at >= 0) continue;
-        const char *read = start;
-        pixelate::readField(start, &read);
-        ignored = skippedText(base, read, start + std::strlen(start));
+// The first text the reader skips after a field's number, up to the end of that field.
+Skipped findIgnoredText(const char *text, const pixelate::Command &command) {
+    for (int32_t i = 0; i < command.fieldsRead; ++i) {
+        const pixelate::CommandField &field = command.fields[i];
+        const Skipped ignored = skippedText(text, text + field.numberEnd, text + field.end);
+        if (ignored.at >= 0) return ignored;
     }
-    return ignored;
+    return Skipped{};
 }
 
 // The smallest block size from 1 up at which holds(reduced size) is true, for a
@@ -146,35 +140,27 @@ CommandReport reportCommand(const char *text, int32_t windowWidth, int32_t windo
     CommandReport report;
     report.windowWidth = windowWidth;
     report.windowHeight = windowHeight;
-    const pixelate::CommandCheck check = pixelate::checkCommand(text);
-    report.verdict = check.verdict;
-    report.fieldCount = check.fieldCount;
-    if (text != nullptr) {
-        const char *keyword = std::strstr(text, "draw");
-        const char *fields = pixelate::findFieldList(text);
-        if (keyword != nullptr) report.keywordAt = keyword - text;
-        if (fields != nullptr) report.fieldsAt = fields - text;
-    }
-    if (check.verdict != CommandVerdict::taken) return report;
+    const pixelate::Command command = pixelate::readCommand(text, windowWidth, windowHeight);
+    report.verdict = command.verdict;
+    report.fieldCount = command.fieldCount;
+    report.keywordAt = command.keywordAt;
+    report.fieldsAt = command.fieldsAt;
+    if (command.verdict != CommandVerdict::taken) return report;
 
-    std::string copy(text);
-    char *list = pixelate::findFieldList(copy.data());
-    pixelate::EffectState state{};
-    state.windowWidth = windowWidth;
-    state.windowHeight = windowHeight;
-    report.taken = pixelate::applyMessage(state, copy.data());
-    report.startBlockSize = state.blockSize;
-    report.endBlockSize = state.targetBlockSize;
-    report.regionLeft = state.regionLeft;
-    report.regionTop = state.regionTop;
-    report.regionWidth = state.regionWidth;
-    report.regionHeight = state.regionHeight;
-    const pixelate::Rect visible = pixelate::visibleRegion(state);
+    report.taken = 1;
+    report.startBlockSize = command.walk.startBlockSize;
+    report.endBlockSize = command.walk.endBlockSize;
+    report.regionLeft = command.region.left;
+    report.regionTop = command.region.top;
+    report.regionWidth = command.region.width;
+    report.regionHeight = command.region.height;
+    if (command.fieldsRead == pixelate::maxCommandFields) report.regionAt = command.fields[2].at;
+    const pixelate::Rect visible = pixelate::visibleRegion(command.region, windowWidth, windowHeight);
     report.visibleLeft = visible.left;
     report.visibleTop = visible.top;
     report.visibleWidth = visible.width;
     report.visibleHeight = visible.height;
-    report.walkLength = pixelate::walkLength(state);
+    report.walkLength = pixelate::walkLength(command.walk);
 
     const Skipped before = skippedText(text, text, text + report.keywordAt);
     report.textBeforeKeyword = before.text;
@@ -184,7 +170,7 @@ CommandReport reportCommand(const char *text, int32_t windowWidth, int32_t windo
     report.textBeforeSlash = between.text;
     report.textBeforeSlashAt = between.at;
     if (between.at >= 0) report.warnings |= warnTextBeforeSlash;
-    const Skipped ignored = findIgnoredText(copy.data(), list, copy.data() + copy.size(), report.regionAt);
+    const Skipped ignored = findIgnoredText(text, command);
     report.ignoredText = ignored.text;
     report.ignoredTextAt = ignored.at;
     if (ignored.at >= 0) report.warnings |= warnIgnoredText;
@@ -193,10 +179,7 @@ CommandReport reportCommand(const char *text, int32_t windowWidth, int32_t windo
 }
 
 int32_t blockSizeAfterTicks(const CommandReport &report, int64_t ticks) {
-    pixelate::EffectState state{};
-    state.blockSize = report.startBlockSize;
-    state.targetBlockSize = report.endBlockSize;
-    return pixelate::blockSizeAfterTicks(state, ticks);
+    return pixelate::blockSizeAfterTicks(pixelate::Walk{report.startBlockSize, report.endBlockSize}, ticks);
 }
 
 int64_t framesOfCommand(const CommandReport &report, int32_t drawsPerTick, int32_t heldFrames) {

@@ -1,17 +1,17 @@
-// A lossless WebP bitstream (VP8L) of an opaque picture, made for frames of blocks:
+// A lossless WebP bitstream (VP8L, RFC 9649) of an opaque picture, made for frames of blocks:
 // green subtracted, one gradient predictor for the whole picture (which leaves zero
 // inside every block), and runs of equal residuals as copies of the pixel before.
 // The work is linear in the pixels, with no search; strips of rows are encoded on
 // several threads and their bits joined, and the bytes do not depend on how many.
-#ifndef PIXELATE_PREVIEW_WEBP_LOSSLESS_H
-#define PIXELATE_PREVIEW_WEBP_LOSSLESS_H
+#ifndef PIXELATE_CODEC_WEBP_LOSSLESS_H
+#define PIXELATE_CODEC_WEBP_LOSSLESS_H
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-namespace preview {
+namespace pixelate::codec {
 
 class LosslessImage {
 public:
@@ -40,6 +40,6 @@ private:
     bool ok_ = false;
 };
 
-}  // namespace preview
+}  // namespace pixelate::codec
 
 #endif

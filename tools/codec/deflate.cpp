@@ -1,10 +1,13 @@
 #include "deflate.h"
 
+#include "huffman.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 
-namespace pixelate::tools {
+namespace pixelate::codec {
 
 namespace {
 
@@ -12,13 +15,15 @@ constexpr int64_t windowSize = 32768;
 constexpr int minMatch = 3;
 constexpr int maxMatch = 258;
 constexpr int hashBits = 15;
-constexpr int maxChain = 64;                 // candidates tried per position
 constexpr size_t blockSymbols = 1 << 15;     // symbols per block
 constexpr size_t keptBytes = 4 * windowSize;  // window_ is trimmed back to its last 32 KiB past this
 
 constexpr int litLenCodes = 286;
 constexpr int distanceCodes = 30;
 constexpr int lengthCodeCodes = 19;
+constexpr size_t sinkBytes = 1 << 16;  // compressed bytes are handed on in pieces of about this size
+
+// Length and distance codes with their extra bits (RFC 1951, section 3.2.5).
 
 constexpr uint16_t lengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
@@ -35,6 +40,20 @@ int lengthCode(int length) {
     return code;
 }
 
+// The number of equal bytes at a and b, up to limit: eight at a time, then the first that differs.
+int matchLength(const uint8_t *a, const uint8_t *b, int limit) {
+    int length = 0;
+    for (; length + 8 <= limit; length += 8) {
+        uint64_t x = 0;
+        uint64_t y = 0;
+        std::memcpy(&x, a + length, 8);
+        std::memcpy(&y, b + length, 8);
+        if (x != y) break;
+    }
+    while (length < limit && a[length] == b[length]) ++length;
+    return length;
+}
+
 int distanceCode(int distance) {
     int code = 29;
     while (distanceBase[code] > distance) --code;
@@ -43,134 +62,40 @@ int distanceCode(int distance) {
 
 }  // namespace
 
-// Huffman code lengths of at most limit bits for the frequencies. Ties go by symbol, so
-// the same frequencies always give the same code; too long a code halves the
-// frequencies and tries again.
-std::vector<uint8_t> codeLengths(std::vector<uint32_t> frequencies, int limit) {
-    const size_t count = frequencies.size();
-    std::vector<uint8_t> lengths(count, 0);
-    for (;;) {
-        std::vector<size_t> leaves;
-        for (size_t s = 0; s < count; ++s)
-            if (frequencies[s] > 0) leaves.push_back(s);
-        if (leaves.empty()) return lengths;
-        if (leaves.size() == 1) {
-            lengths[leaves[0]] = 1;
-            return lengths;
-        }
-        std::stable_sort(leaves.begin(), leaves.end(),
-                         [&](size_t a, size_t b) { return frequencies[a] < frequencies[b]; });
-        // Nodes: the leaves in order, then each merge; two queues give the two lightest.
-        std::vector<uint64_t> weight;
-        std::vector<int64_t> parent;
-        for (size_t s : leaves) weight.push_back(frequencies[s]);
-        parent.assign(leaves.size(), -1);
-        size_t nextLeaf = 0;
-        size_t nextMerged = leaves.size();
-        auto lightest = [&]() {
-            const bool leaf = nextLeaf < leaves.size() && (nextMerged == weight.size() || weight[nextLeaf] <= weight[nextMerged]);
-            return leaf ? nextLeaf++ : nextMerged++;
-        };
-        for (size_t merges = 0; merges + 1 < leaves.size(); ++merges) {
-            const size_t a = lightest();
-            const size_t b = lightest();
-            weight.push_back(weight[a] + weight[b]);
-            parent.push_back(-1);
-            parent[a] = int64_t(weight.size() - 1);
-            parent[b] = int64_t(weight.size() - 1);
-        }
-        std::vector<int> depth(weight.size(), 0);
-        for (size_t n = weight.size() - 1; n-- > 0;) depth[n] = depth[size_t(parent[n])] + 1;
-        int longest = 0;
-        for (size_t i = 0; i < leaves.size(); ++i) {
-            lengths[leaves[i]] = uint8_t(depth[i]);
-            longest = std::max(longest, depth[i]);
-        }
-        if (longest <= limit) return lengths;
-        for (uint32_t &f : frequencies)
-            if (f > 0) f = (f >> 1) | 1;
-    }
-}
-
-// Canonical codes for the lengths, bit-reversed for writing least significant bit first.
-std::vector<uint16_t> canonicalCodes(const std::vector<uint8_t> &lengths) {
-    std::array<uint16_t, 16> perLength{};
-    for (uint8_t length : lengths) ++perLength[length];
-    perLength[0] = 0;
-    std::array<uint16_t, 16> next{};
-    uint16_t code = 0;
-    for (int bits = 1; bits < 16; ++bits) {
-        code = uint16_t((code + perLength[bits - 1]) << 1);
-        next[bits] = code;
-    }
-    std::vector<uint16_t> codes(lengths.size(), 0);
-    for (size_t s = 0; s < lengths.size(); ++s) {
-        const int length = lengths[s];
-        if (length == 0) continue;
-        uint16_t value = next[length]++;
-        uint16_t reversed = 0;
-        for (int i = 0; i < length; ++i, value >>= 1) reversed = uint16_t((reversed << 1) | (value & 1));
-        codes[s] = reversed;
-    }
-    return codes;
-}
-
-void useTwoCodesAtLeast(std::vector<uint32_t> &frequencies) {
-    int used = 0;
-    for (uint32_t f : frequencies) used += f > 0 ? 1 : 0;
-    for (size_t s = 0; used < 2 && s < frequencies.size(); ++s)
-        if (frequencies[s] == 0) {
-            frequencies[s] = 1;
-            ++used;
-        }
-}
-
-std::vector<CodeLengthSymbol> codeLengthRuns(const std::vector<uint8_t> &all) {
-    std::vector<CodeLengthSymbol> runs;
-    for (size_t i = 0; i < all.size();) {
-        size_t same = 1;
-        while (i + same < all.size() && all[i + same] == all[i]) ++same;
-        size_t left = same;
-        if (all[i] == 0) {
-            while (left >= 11) {
-                const size_t n = std::min<size_t>(left, 138);
-                runs.push_back(CodeLengthSymbol{18, uint8_t(n - 11)});
-                left -= n;
-            }
-            if (left >= 3) {
-                runs.push_back(CodeLengthSymbol{17, uint8_t(left - 3)});
-                left = 0;
-            }
-        } else {
-            runs.push_back(CodeLengthSymbol{all[i], 0});
-            --left;
-            while (left >= 3) {
-                const size_t n = std::min<size_t>(left, 6);
-                runs.push_back(CodeLengthSymbol{16, uint8_t(n - 3)});
-                left -= n;
-            }
-        }
-        for (; left > 0; --left) runs.push_back(CodeLengthSymbol{all[i], 0});
-        i += same;
-    }
-    return runs;
-}
-
-ZlibWriter::ZlibWriter(Sink sink)
-    : sink_(std::move(sink)), head_(size_t(1) << hashBits, -1), prev_(size_t(windowSize), -1) {
-    // Deflate with a 32 KiB window, the default level's flags; the header is a multiple of 31.
+ZlibWriter::ZlibWriter(Sink sink, Effort effort)
+    : sink_(std::move(sink)), maxChain_(effort == Effort::fast ? 4 : 64),
+      indexedMatch_(effort == Effort::fast ? 16 : maxMatch), head_(size_t(1) << hashBits, -1),
+      prev_(size_t(windowSize), -1) {
+    // RFC 1950, section 2.2: deflate with a 32 KiB window (CMF 0x78), the default level's
+    // flags, the two bytes a multiple of 31.
     putBits(0x78, 8);
     putBits(0x9c, 8);
 }
 
 void ZlibWriter::write(const uint8_t *data, size_t size) {
-    // Adler-32 in runs short enough that the sums never pass 32 bits.
+    // Adler-32 (RFC 1950, section 2.2) in runs short enough that the sums never pass 32 bits.
     uint32_t a = adler_ & 0xffff;
     uint32_t b = adler_ >> 16;
     for (size_t done = 0; done < size;) {
         const size_t run = std::min<size_t>(size - done, 5552);
-        for (size_t i = 0; i < run; ++i) {
-            a += data[done + i];
+        const uint8_t *p = data + done;
+        size_t i = 0;
+        // Eight bytes a step; eight zeros (runs of equal rows are mostly zeros) add 8a to b,
+        // other bytes go four at a time: b gains 4a and the bytes weighted 4, 3, 2, 1.
+        for (; i + 8 <= run; i += 8) {
+            uint64_t eight = 0;
+            std::memcpy(&eight, p + i, 8);
+            if (eight == 0) {
+                b += 8 * a;
+                continue;
+            }
+            for (size_t j = i; j < i + 8; j += 4) {
+                b += 4 * a + 4 * uint32_t(p[j]) + 3 * uint32_t(p[j + 1]) + 2 * uint32_t(p[j + 2]) + p[j + 3];
+                a += uint32_t(p[j]) + p[j + 1] + p[j + 2] + p[j + 3];
+            }
+        }
+        for (; i < run; ++i) {
+            a += p[i];
             b += a;
         }
         a %= 65521;
@@ -185,11 +110,13 @@ void ZlibWriter::write(const uint8_t *data, size_t size) {
 void ZlibWriter::finish() {
     compress(true);
     writeBlock(true);
-    flushBits(true);
+    // The Adler-32 of the input follows the last block, byte-aligned, most significant byte first.
+    bits_.padToByte();
+    std::vector<uint8_t> &out = bits_.bytes();
     const uint8_t checksum[4] = {uint8_t(adler_ >> 24), uint8_t(adler_ >> 16), uint8_t(adler_ >> 8), uint8_t(adler_)};
-    out_.insert(out_.end(), checksum, checksum + 4);
-    sink_(out_.data(), out_.size());
-    out_.clear();
+    out.insert(out.end(), checksum, checksum + 4);
+    sink_(out.data(), out.size());
+    out.clear();
 }
 
 void ZlibWriter::insertHash(int64_t position) {
@@ -199,7 +126,7 @@ void ZlibWriter::insertHash(int64_t position) {
     head_[hash] = position;
 }
 
-// Encodes every position whose longest match can be known: all of them at the end,
+// LZ77 (RFC 1951, section 4), greedy: encodes every position whose longest match can be known: all of them at the end,
 // else those with a whole match's worth of input after them.
 void ZlibWriter::compress(bool final) {
     const int64_t end = base_ + int64_t(window_.size());
@@ -215,11 +142,10 @@ void ZlibWriter::compress(bool final) {
         if (available >= minMatch) {
             const uint32_t hash = ((uint32_t(here[0]) << 10) ^ (uint32_t(here[1]) << 5) ^ here[2]) & ((1u << hashBits) - 1);
             int64_t candidate = head_[hash];
-            for (int chain = 0; chain < maxChain && candidate >= 0 && pos_ - candidate <= windowSize; ++chain) {
+            for (int chain = 0; chain < maxChain_ && candidate >= 0 && pos_ - candidate <= windowSize; ++chain) {
                 const uint8_t *there = &window_[size_t(candidate - base_)];
                 if (there[bestLength] == here[bestLength]) {
-                    int length = 0;
-                    while (length < available && there[length] == here[length]) ++length;
+                    const int length = matchLength(there, here, int(available));
                     if (length > bestLength) {
                         bestLength = length;
                         bestDistance = pos_ - candidate;
@@ -232,6 +158,11 @@ void ZlibWriter::compress(bool final) {
         const int64_t advance = bestLength >= minMatch ? bestLength : 1;
         if (bestLength >= minMatch) {
             symbols_.push_back(Symbol{uint16_t(256 + bestLength - 2), uint16_t(bestDistance)});
+            if (bestLength > indexedMatch_) {
+                // The match's first position is indexed, the rest skipped.
+                if (hashed_ == pos_ && hashed_ + minMatch <= end) insertHash(hashed_++);
+                hashed_ = std::max(hashed_, pos_ + advance);
+            }
         } else {
             symbols_.push_back(Symbol{here[0], 0});
         }
@@ -247,25 +178,14 @@ void ZlibWriter::compress(bool final) {
 }
 
 void ZlibWriter::putBits(uint32_t value, int count) {
-    bits_ |= uint64_t(value) << bitCount_;
-    bitCount_ += count;
-    flushBits(false);
-}
-
-// Whole bytes go out; with whole, also the last part byte, padded with zeros.
-void ZlibWriter::flushBits(bool whole) {
-    while (bitCount_ >= 8 || (whole && bitCount_ > 0)) {
-        out_.push_back(uint8_t(bits_));
-        bits_ >>= 8;
-        bitCount_ = bitCount_ >= 8 ? bitCount_ - 8 : 0;
-    }
-    if (out_.size() >= 65536) {
-        sink_(out_.data(), out_.size());
-        out_.clear();
+    bits_.put(value, count);
+    if (bits_.bytes().size() >= sinkBytes) {
+        sink_(bits_.bytes().data(), bits_.bytes().size());
+        bits_.bytes().clear();
     }
 }
 
-// The symbols so far as one block with a dynamic Huffman code.
+// The symbols so far as one block with a dynamic Huffman code (RFC 1951, section 3.2.7).
 void ZlibWriter::writeBlock(bool final) {
     std::vector<uint32_t> litLenFrequency(litLenCodes, 0);
     std::vector<uint32_t> distanceFrequency(distanceCodes, 0);
@@ -331,4 +251,4 @@ void ZlibWriter::writeBlock(bool final) {
     symbols_.clear();
 }
 
-}  // namespace pixelate::tools
+}  // namespace pixelate::codec

@@ -1,7 +1,7 @@
 #include "picture.h"
 
 #include "picture_fit.h"
-#include "third_party.h"
+#include "decoders.h"
 
 namespace pixelate::tools {
 
@@ -84,13 +84,13 @@ PictureHeader readPictureHeader(const std::vector<uint8_t> &file, const std::str
     PictureHeader header;
     std::string reason;
     if (!decodersCanRead(file, reason)) {
-        header.problem = "cannot decode " + subject + ": " + reason;
+        header.status = Status{StatusCode::pictureRefused, subject, reason};
         return header;
     }
     int width = 0;
     int height = 0;
     if (!readPictureSize(file, width, height, &reason)) {
-        header.problem = "cannot read " + subject + ": " + describeDecoderFailure(file, reason);
+        header.status = Status{StatusCode::pictureUnreadable, subject, describeDecoderFailure(file, reason)};
         return header;
     }
     // A side of 2^31 or more reads as negative.
@@ -98,14 +98,11 @@ PictureHeader readPictureHeader(const std::vector<uint8_t> &file, const std::str
     const int64_t headerHeight = int64_t(uint32_t(height));
     if (headerWidth > maxPictureFileSide || headerHeight > maxPictureFileSide ||
         headerWidth * headerHeight > maxPicturePixels) {
-        header.problem = subject + " is " + std::to_string(headerWidth) + "x" + std::to_string(headerHeight) +
-                         ": the largest is " + std::to_string(maxPictureFileSide) + " on a side and " +
-                         std::to_string(maxPicturePixels) + " pixels in all (such as 8192x4096)";
+        header.status = Status{StatusCode::pictureTooLarge, subject, std::string(), headerWidth, headerHeight};
         return header;
     }
     if (width < 1 || height < 1) {
-        header.problem = "cannot decode " + subject + ": it has no pixels (" + std::to_string(width) + "x" +
-                         std::to_string(height) + ")";
+        header.status = Status{StatusCode::pictureEmpty, subject, std::string(), width, height};
         return header;
     }
     header.width = width;
@@ -127,8 +124,8 @@ void windowForPicture(int32_t pictureWidth, int32_t pictureHeight, int32_t &wind
 DecodedPicture decodePicture(const std::vector<uint8_t> &file, const std::string &subject) {
     DecodedPicture decoded;
     const PictureHeader header = readPictureHeader(file, subject);
-    if (!header.problem.empty()) {
-        decoded.problem = header.problem;
+    if (!header.status.ok()) {
+        decoded.status = header.status;
         return decoded;
     }
     int width = header.width;
@@ -136,7 +133,7 @@ DecodedPicture decodePicture(const std::vector<uint8_t> &file, const std::string
     std::vector<uint8_t> rgba;
     std::string reason;
     if (!decodeRgba(file, width, height, rgba, reason)) {
-        decoded.problem = "cannot decode " + subject + ": " + describeDecoderFailure(file, reason);
+        decoded.status = Status{StatusCode::pictureUndecodable, subject, describeDecoderFailure(file, reason)};
         return decoded;
     }
     Picture &picture = decoded.picture;

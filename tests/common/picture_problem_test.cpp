@@ -34,8 +34,9 @@ const std::regex sentence(
 
 void expectSentence(const std::vector<uint8_t> &file, const std::string &what) {
     const DecodedPicture decoded = decodePicture(file, "the picture");
-    if (decoded.problem.empty()) return;
-    EXPECT_TRUE(std::regex_match(decoded.problem, sentence)) << what << ": " << decoded.problem;
+    if (decoded.status.ok()) return;
+    const std::string problem = statusText(decoded.status);
+    EXPECT_TRUE(std::regex_match(problem, sentence)) << what << ": " << problem;
 }
 
 TEST(DecoderFailure, EveryCorpusFileFailsInWords) {
@@ -73,8 +74,7 @@ TEST(DecoderFailure, CutShortSaysSo) {
         const std::vector<uint8_t> whole = readBytes(std::filesystem::path(PREVIEW_FIXTURES) / c.file);
         const std::vector<uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(c.keep));
         const DecodedPicture decoded = decodePicture(cut, "the picture");
-        EXPECT_NE(decoded.problem.find("the file ends early: it may be cut short"), std::string::npos)
-            << c.name << ": " << decoded.problem;
+        EXPECT_EQ(decoded.status.detail, "the file ends early: it may be cut short") << c.name;
     }
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "picture_fit.h"
-#include "third_party.h"
+#include "label_font.h"
 
 namespace pixelate::tools {
 
@@ -125,9 +125,8 @@ SheetLayout layOutSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHe
     int32_t width = fullSize ? frameWidth : std::min(thumbWidth, frameWidth);
     while (!tryLayout(plan, frameWidth, frameHeight, width, layout)) {
         if (fullSize || width <= 16) {
-            layout.problem = "the contact sheet would be " + std::to_string(layout.width) + "x" +
-                             std::to_string(layout.height) + " pixels; the largest is " + std::to_string(maxSheetSide) +
-                             " a side and " + std::to_string(maxSheetPixels >> 20) + " Mi pixels";
+            layout.status =
+                Status{StatusCode::sheetTooLarge, "contact sheet", std::string(), layout.width, layout.height};
             return layout;
         }
         width = std::max(16, width * 9 / 10);
@@ -136,7 +135,7 @@ SheetLayout layOutSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHe
 }
 
 ContactSheet::ContactSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, SheetLayout layout,
-                           PngStream::Writer write)
+                           codec::PngWriter::Sink write)
     : plan_(plan), frameWidth_(frameWidth), frameHeight_(frameHeight), layout_(std::move(layout)),
       png_(layout_.width, layout_.height, std::move(write)) {
     startStrip();
@@ -220,9 +219,10 @@ void ContactSheet::add(int64_t frame, const uint32_t *pixels) {
              layout_.labelScale, labelColour, left + layout_.cellWidth, layout_.cellHeight);
 }
 
-std::string ContactSheet::finish() {
+Status ContactSheet::finish() {
     moveToStrip(layout_.strips.size());
-    return png_.finish();
+    if (png_.finish()) return Status{};
+    return Status{StatusCode::pngRowsMissing, "contact sheet", std::string(), png_.rowsAdded(), layout_.height};
 }
 
 }  // namespace pixelate::tools

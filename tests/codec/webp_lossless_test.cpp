@@ -13,7 +13,7 @@
 
 #include "webp_lossless.h"
 
-namespace preview {
+namespace pixelate::codec {
 namespace {
 
 struct Case {
@@ -120,4 +120,4 @@ TEST(LosslessImage, StopsWhenAsked) {
 }
 
 }  // namespace
-}  // namespace preview
+}  // namespace pixelate::codec

@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "contact_sheet.h"
-#include "third_party.h"
+#include "decoders.h"
+#include "label_font.h"
 
 namespace pixelate::tools {
 namespace {
@@ -28,13 +29,13 @@ struct Decoded {
 // A sheet that writes into a vector.
 struct Written {
     std::vector<uint8_t> png;
-    PngStream::Writer writer() {
+    pixelate::codec::PngWriter::Sink writer() {
         return [this](const uint8_t *bytes, size_t size) { png.insert(png.end(), bytes, bytes + size); };
     }
 };
 
 Decoded decode(ContactSheet &sheet, const Written &written) {
-    EXPECT_EQ(sheet.finish(), "");
+    EXPECT_TRUE(sheet.finish().ok());
     Decoded d;
     std::string reason;
     EXPECT_TRUE(decodeRgba(written.png, d.width, d.height, d.rgba, reason)) << reason;
@@ -90,8 +91,8 @@ TEST(SheetLayout, LongRunsShrinkOrAreRefusedAtFullSize) {
     const SheetLayout layout = layOutSheet(plan, 1920, 1080, 320);
     EXPECT_LT(layout.thumbWidth, 320);
     EXPECT_LE(int64_t{layout.width} * layout.height, maxSheetPixels);
-    EXPECT_EQ(layout.problem, "");
-    EXPECT_NE(layOutSheet(planOf({"draw/64,1"}, 1920, 1080), 1920, 1080, 0).problem, "");
+    EXPECT_TRUE(layout.status.ok());
+    EXPECT_EQ(layOutSheet(planOf({"draw/64,1"}, 1920, 1080), 1920, 1080, 0).status.code, StatusCode::sheetTooLarge);
 }
 
 // 8-pixel blocks shrunk 4 times stay pure colours; 1-pixel lines average to grey.

@@ -9,15 +9,10 @@
 #include <system_error>
 #include <thread>
 
-#include "deflate.h"
+#include "bit_writer.h"
+#include "huffman.h"
 
-namespace preview {
-
-using pixelate::tools::canonicalCodes;
-using pixelate::tools::codeLengthRuns;
-using pixelate::tools::codeLengths;
-using pixelate::tools::CodeLengthSymbol;
-using pixelate::tools::useTwoCodesAtLeast;
+namespace pixelate::codec {
 
 namespace {
 
@@ -33,36 +28,16 @@ constexpr uint32_t gradientPredictor = 12;     // clamp(left + top - top-left), 
 
 enum Transform : uint32_t { predictorTransform = 0, subtractGreenTransform = 2 };
 
-// The order in which a code lists the code lengths' own code lengths.
+// The order in which a code lists the code lengths' own code lengths (RFC 9649, "Normal Code Length Code").
 constexpr uint8_t codeLengthOrder[19] = {17, 18, 0, 1, 2, 3, 4, 5, 16, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
-class BitWriter {
-public:
-    void put(uint32_t value, int count) {
-        pending_ |= uint64_t(value) << pendingCount_;
-        pendingCount_ += count;
-        bits_.count += uint64_t(count);
-        while (pendingCount_ >= 8) {
-            bits_.bytes.push_back(uint8_t(pending_));
-            pending_ >>= 8;
-            pendingCount_ -= 8;
-        }
-    }
+// The bits written so far, the last byte padded.
+LosslessImage::Bits takeBits(BitWriter &out) {
+    out.padToByte();
+    return LosslessImage::Bits{std::move(out.bytes()), out.count()};
+}
 
-    LosslessImage::Bits take() {
-        if (pendingCount_ > 0) bits_.bytes.push_back(uint8_t(pending_));
-        pending_ = 0;
-        pendingCount_ = 0;
-        return std::move(bits_);
-    }
-
-private:
-    LosslessImage::Bits bits_;
-    uint64_t pending_ = 0;
-    int pendingCount_ = 0;
-};
-
-// A length or distance as a prefix code and extra bits.
+// A length or distance as a prefix code and extra bits (RFC 9649, "LZ77 Prefix Coding").
 struct Prefix {
     uint32_t code;
     int extraBits;
@@ -106,8 +81,8 @@ struct Codes {
     HuffmanCode green, red, blue, alpha, distance;
 };
 
-// Writes the code for the frequencies and returns it. At most two symbols below 256
-// take the short form; a lone symbol then takes no bits at all.
+// Writes the code for the frequencies and returns it (RFC 9649, "Decoding and Building the Prefix Codes"):
+// at most two symbols below 256 take the simple form; a lone symbol then takes no bits at all.
 HuffmanCode writeCode(BitWriter &out, const uint32_t *frequencies, size_t alphabet) {
     std::vector<uint32_t> counts(frequencies, frequencies + alphabet);
     std::vector<size_t> used;
@@ -319,6 +294,8 @@ void onThreads(int count, const std::function<void()> &work) {
     if (failure) std::rethrow_exception(failure);
 }
 
+// RFC 9649: the header ("RIFF Header" of the lossless bitstream), the subtract-green and
+// predictor transforms ("Transforms"), and one set of prefix codes ("Entropy Code").
 void writeHeader(BitWriter &out, int32_t width, int32_t height) {
     out.put(0x2f, 8);  // the signature
     out.put(uint32_t(width - 1), 14);
@@ -382,7 +359,7 @@ LosslessImage::LosslessImage(const uint32_t *pixels, size_t stride, int32_t widt
     codes.alpha = writeCode(header, histograms.alpha.data(), colourCodes);
     codes.distance = writeCode(header, histograms.distance.data(), distanceCodes);
     parts_.resize(size_t(strips) + 1);
-    parts_[0] = header.take();
+    parts_[0] = takeBits(header);
 
     // Pass 2: the same residuals, written with the codes.
     nextStrip = 0;
@@ -396,7 +373,7 @@ LosslessImage::LosslessImage(const uint32_t *pixels, size_t stride, int32_t widt
             BitWriter out;
             Writer writer{codes, out};
             encodeStrip(picture, strip * stripRows, std::min(height, (strip + 1) * stripRows), above, current, writer);
-            parts_[size_t(strip) + 1] = out.take();
+            parts_[size_t(strip) + 1] = takeBits(out);
         }
     });
     if (stopped) return;
@@ -443,4 +420,4 @@ void LosslessImage::writeTo(const std::function<void(const uint8_t *bytes, size_
     if (!piece.empty()) sink(piece.data(), piece.size());
 }
 
-}  // namespace preview
+}  // namespace pixelate::codec

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "frame_surface.h"
-#include "png_stream.h"
+#include "png_writer.h"
 #include "run_plan.h"
+#include "status.h"
 
 namespace pixelate::tools {
 
@@ -44,24 +45,24 @@ struct SheetLayout {
     };
     std::vector<Strip> strips;
     std::vector<int32_t> headerStrips;  // per command: the index of its header's strip
-    std::string problem;  // why no sheet fits the limits; empty when it does
+    Status status;  // sheetTooLarge when no sheet fits the limits
 };
 
 // thumbWidth: the largest thumbnail width, or fullCellWidth for frames at their own
 // size. A default sheet shrinks its thumbnails to stay within the limits; a
-// full-size one that passes them gets a problem.
+// full-size one that passes them gets sheetTooLarge.
 SheetLayout layOutSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, int32_t thumbWidth);
 
 // Frames must come in the plan's order; only one band of the sheet is held at a time.
 class ContactSheet {
 public:
-    // Writes the PNG's bytes to write as the bands complete. The layout must have no problem.
+    // Writes the PNG's bytes to write as the bands complete. The layout's status must be ok.
     ContactSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, SheetLayout layout,
-                 PngStream::Writer write);
+                 codec::PngWriter::Sink write);
     // Frame frame (from 0) of the plan, frameWidth x frameHeight 0x00RRGGBB pixels.
     void add(int64_t frame, const uint32_t *pixels);
-    // Writes the rest of the sheet; returns why it is not whole, or an empty text.
-    std::string finish();
+    // Writes the rest of the sheet; pngRowsMissing if it is not whole.
+    Status finish();
     const SheetLayout &layout() const { return layout_; }
 
 private:
@@ -73,7 +74,7 @@ private:
     int32_t frameWidth_;
     int32_t frameHeight_;
     SheetLayout layout_;
-    PngStream png_;
+    codec::PngWriter png_;
     size_t strip_ = 0;
     std::vector<uint8_t> band_;  // the current strip, 3 bytes a pixel
     std::vector<uint32_t> thumb_;

@@ -1,0 +1,38 @@
+// How the kit fails: a Status, a code and the details the code names, returned beside
+// or instead of a result. The kit writes no sentence; the edges (the preview's main, the
+// page) turn a Status into the one sentence its code has, with statusText.
+#ifndef PIXELATE_TOOLS_STATUS_H
+#define PIXELATE_TOOLS_STATUS_H
+
+#include <cstdint>
+#include <string>
+
+namespace pixelate::tools {
+
+enum class StatusCode : int32_t {
+    ok = 0,
+    pictureRefused,      // the decoders are not given the file; detail: why
+    pictureUnreadable,   // its header cannot be read; detail: the decoder's failure in words
+    pictureTooLarge,     // its header is past the limits; first x second: its size
+    pictureEmpty,        // its header gives no pixels; first x second: its size
+    pictureUndecodable,  // it cannot be decoded; detail: the decoder's failure in words
+    sheetTooLarge,       // first x second: the smallest sheet the run would take
+    pngRowsMissing,      // first of second rows were given
+};
+
+struct Status {
+    StatusCode code = StatusCode::ok;
+    std::string subject;  // what it is about, as the user knows it ("picture 'shot.png'"); may be empty
+    std::string detail;   // a reason in words, for the codes that have one
+    int64_t first = 0;    // the numbers the code names
+    int64_t second = 0;
+
+    bool ok() const { return code == StatusCode::ok; }
+};
+
+// The sentence a user reads for the status, without a newline; empty for ok.
+std::string statusText(const Status &status);
+
+}  // namespace pixelate::tools
+
+#endif
