@@ -1,7 +1,6 @@
 #include "host.h"
 
 #include <filesystem>
-#include <vector>
 
 #include "errors.h"
 
@@ -37,20 +36,12 @@ Function entryPoint(HMODULE module, const char *name, const std::string &path) {
 
 }  // namespace
 
-std::string pluginBesideProgram() {
-    std::vector<char> path(4096);
-    const DWORD length = GetModuleFileNameA(nullptr, path.data(), DWORD(path.size()));
-    if (length == 0 || length >= path.size()) return PIXELATE_PLUGIN_FILE;
-    const std::string program(path.data(), length);
-    const size_t slash = program.find_last_of("/\\");
-    return (slash == std::string::npos ? std::string() : program.substr(0, slash + 1)) + PIXELATE_PLUGIN_FILE;
-}
-
-Host::Host(const std::string &pluginPath, const Picture &picture) : picture_(picture) {
-    if (!std::filesystem::is_regular_file(pluginPath))
+Host::Host(const PluginFile &plugin, const Picture &picture) : picture_(picture) {
+    const std::string &pluginPath = plugin.name;
+    if (!std::filesystem::is_regular_file(plugin.path))
         throw RunFailure("cannot load plug-in '" + pluginPath + "': no such file");
     // A full path: a bare file name would send the loader searching elsewhere.
-    HMODULE module = LoadLibraryA(std::filesystem::absolute(pluginPath).string().c_str());
+    HMODULE module = loadPlugin(plugin);
     if (module == nullptr) throw RunFailure("cannot load plug-in '" + pluginPath + "': not a loadable library");
     initialize_ = entryPoint<PixelateInitializeFn>(module, "Initialize", pluginPath);
     message_ = entryPoint<PixelateMessageFn>(module, "Message", pluginPath);

@@ -10,19 +10,17 @@
 
 #include "frame_surface.h"
 #include "picture_file.h"
+#include "plugin_file.h"
 #include "pixelate.h"
 
 namespace preview {
-
-// The plug-in's file beside this program: libpixelate.so, or pixelate.dll on Windows.
-std::string pluginBesideProgram();
 
 class Host {
 public:
     // Loads the plug-in, makes a frame surface for the picture and calls Initialize.
     // Throws RunFailure if the plug-in cannot be loaded, lacks an entry point or
     // does not bind, or if the surface cannot be made.
-    Host(const std::string &pluginPath, const Picture &picture);
+    Host(const PluginFile &plugin, const Picture &picture);
     ~Host();
     Host(const Host &) = delete;
     Host &operator=(const Host &) = delete;

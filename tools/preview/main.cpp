@@ -147,7 +147,7 @@ int run(const Options &options) {
         sheet.emplace(plan, picture.width, picture.height, sheetLayout,
                       [&](const uint8_t *bytes, size_t size) { sheetFile->append(bytes, size); });
 
-    Host host(options.plugin.empty() ? pluginBesideProgram() : options.plugin, picture);
+    Host host(options.plugin.empty() ? pluginBesideProgram() : pluginNamed(options.plugin), picture);
     std::unique_ptr<Animation> animation;
     if (animationFile) animation = std::make_unique<Animation>(picture.width, picture.height, options.fps, *animationFile);
 
