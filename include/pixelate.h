@@ -55,7 +55,9 @@ PIXELATE_API int32_t PIXELATE_CALL Initialize(void);
 /* Reads a command ("draw/N", "draw/S,E" or "draw/S,E,L,T,R,B") from the zero-terminated
  * text. Returns 1 if a command was taken, else 0. A taken command of two or six fields has its
  * first one or five commas overwritten with '\0'; nothing else is ever written. Such a command
- * in a string literal crashes the host: pass a char array (C: -Wwrite-strings warns). */
+ * in a string literal crashes the host: pass a char array. Compilers only warn of a literal here
+ * (C with -Wwrite-strings, C++ by default); -Wwrite-strings -Werror in C, -pedantic-errors in
+ * C++ make it an error. */
 PIXELATE_API int32_t PIXELATE_CALL Message(char *text);
 
 /* One animation tick: moves the block size one step toward the target.
