@@ -19,12 +19,20 @@ install(TARGETS pixelate EXPORT pixelateTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES include/pixelate.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# The DLL's symbols beside it (symbols.cmake).
+if(PIXELATE_SYMBOLS)
+    install(FILES ${PIXELATE_SYMBOLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 if(WIN32)
     # For MSVC users: the import library made from the export list at build time, and
     # the list itself for those who make their own.
     if(TARGET pixelate_msvc_import_library)
         install(FILES ${PIXELATE_MSVC_IMPORT_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+        # The two import libraries side by side in the build tree as when installed: the
+        # package config takes pixelate.lib from beside libpixelate.dll.a.
+        get_filename_component(directory ${PIXELATE_MSVC_IMPORT_LIBRARY} DIRECTORY)
+        set_target_properties(pixelate PROPERTIES ARCHIVE_OUTPUT_DIRECTORY ${directory})
     endif()
     install(FILES src/host/exports.def DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME pixelate.def)
 else()

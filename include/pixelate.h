@@ -11,6 +11,15 @@
 
 #include <stdint.h>
 
+/* The version of this header and of the library built with it. PIXELATE_VERSION is the
+ * one number to compare: major * 10000 + minor * 100 + patch (1.2.3 is 10203). Within a
+ * major version the entry points and the callbacks keep their names, signatures, calling
+ * convention and results (docs/host-guide.md, "Versions and the ABI"). */
+#define PIXELATE_VERSION_MAJOR 1
+#define PIXELATE_VERSION_MINOR 0
+#define PIXELATE_VERSION_PATCH 0
+#define PIXELATE_VERSION (PIXELATE_VERSION_MAJOR * 10000 + PIXELATE_VERSION_MINOR * 100 + PIXELATE_VERSION_PATCH)
+
 /* Calling convention of the entry points and the host callbacks: cdecl on
  * 32-bit Windows, which keeps the exported names undecorated; the platform's
  * only convention everywhere else. */
