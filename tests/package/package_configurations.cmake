@@ -29,8 +29,9 @@ foreach(way msvc mingw)
         set(other "pixelate.lib")
     endif()
     # The four named configurations in one multi-configuration build, then none at all.
-    run(${CMAKE_COMMAND} -S ${source} -B ${WORK}/${way} -G "Ninja Multi-Config" ${toolchain}
-        "-DCMAKE_CONFIGURATION_TYPES=${configurations}" -DCMAKE_PREFIX_PATH=${prefix})
+    # (Not through run(): its arguments would split the list of configurations.)
+    execute_process(COMMAND ${CMAKE_COMMAND} -S ${source} -B ${WORK}/${way} -G "Ninja Multi-Config" ${toolchain}
+        "-DCMAKE_CONFIGURATION_TYPES=${configurations}" -DCMAKE_PREFIX_PATH=${prefix} COMMAND_ERROR_IS_FATAL ANY)
     run(${CMAKE_COMMAND} -S ${source} -B ${WORK}/${way}-none -G Ninja ${toolchain} -DCMAKE_BUILD_TYPE=
         -DCMAKE_PREFIX_PATH=${prefix})
     foreach(configuration IN LISTS configurations ITEMS none)
@@ -41,7 +42,7 @@ foreach(way msvc mingw)
             run(${CMAKE_COMMAND} --build ${build})
         else()
             set(build ${WORK}/${way})
-            set(rules ${build}/build-${configuration}.ninja)
+            set(rules ${build}/CMakeFiles/impl-${configuration}.ninja)
             set(folder ${build}/${configuration})
             run(${CMAKE_COMMAND} --build ${build} --config ${configuration})
         endif()
