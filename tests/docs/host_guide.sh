@@ -2,8 +2,9 @@
 # Follows docs/host-guide.md to the letter on a copy of the source tree, with a fresh
 # home folder: builds and installs the library with its shell snippet (checking that
 # it looked for no test or preview package), builds the example with the CMake and
-# the two pkg-config recipes (-rdynamic, and the two callbacks alone) and runs it, and compiles the C snippets into guide_host.c
-# (beside an X11 source file when X11's headers are here).
+# the two pkg-config recipes (-rdynamic, and the two callbacks alone) and runs it, and
+# compiles the C snippets into guide_host.c (beside an X11 source file when X11's
+# headers are here).
 # Usage: host_guide.sh WORK_DIR
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"

@@ -32,6 +32,7 @@ cases=(
 if command -v clang-14 >/dev/null; then
     cases+=(
         "c|clang-14||silent"
+        "c|clang-14|-Wall -Wextra -Wpedantic|silent"
         "c|clang-14|-Wwrite-strings|warns"
         "c|clang-14|-Werror=write-strings|silent"
         "c|clang-14|-Wwrite-strings -Werror|error"

@@ -1,7 +1,8 @@
 # An MSVC-style toolchain for the package tests: clang for the MSVC target, linking with
 # lld-link, with no C runtime and the system's (mingw-w64's) import libraries: kernel32
-# and gdi32 for msvc_host.c's calls, msvcrt for the memset an unoptimised build calls. Set PIXELATE_MSVC_TARGET (a clang target such
-# as i686-pc-windows-msvc) and PIXELATE_SYSTEM_LIBS (the folder of libkernel32.a).
+# and gdi32 for msvc_host.c's calls, msvcrt for the memset an unoptimised build calls.
+# Set PIXELATE_MSVC_TARGET (a clang target such as i686-pc-windows-msvc) and
+# PIXELATE_SYSTEM_LIBS (the folder of libkernel32.a).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_C_COMPILER clang-14)
 set(CMAKE_C_COMPILER_TARGET ${PIXELATE_MSVC_TARGET})
