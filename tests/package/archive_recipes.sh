@@ -9,7 +9,7 @@
 #          and builds crash_host.c, which crashes inside the DLL
 #   run:   runs the minimal hosts (under Wine), then the crash host, and reads the
 #          offset it reports with the guide's crash-address recipe and the archive's
-#          symbols: a function of src/core/command.cpp
+#          symbols: the function of src/core/command.cpp that writes into the text
 # Usage: archive_recipes.sh build|run WORK ARCHIVE_ZIP TOOLCHAIN GENERATOR [EMULATOR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -55,6 +55,7 @@ if [ "$mode" = run ]; then
     [ "$status" -eq 3 ] && [ -n "$offset" ]
     lines=$(follow "$work" "$(recipe crash-address | sed "s/^offset=0x[0-9a-fA-F]*/offset=$offset/")")
     echo "$lines"
+    grep -qF 'pixelate::applyMessage(pixelate::EffectState&, char*)' <<<"$lines"
     grep -q 'src/core/command\.cpp:[0-9]' <<<"$lines"
     exit 0
 fi
