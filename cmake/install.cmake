@@ -19,7 +19,7 @@ install(TARGETS pixelate EXPORT pixelateTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES include/pixelate.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-# The DLL's symbols beside it (symbols.cmake).
+# The DLL's symbols beside it (src/host/CMakeLists.txt makes them).
 if(PIXELATE_SYMBOLS)
     install(FILES ${PIXELATE_SYMBOLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
