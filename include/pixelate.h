@@ -11,6 +11,15 @@
 
 #include <stdint.h>
 
+/* The version of this header and of the library built with it. PIXELATE_VERSION is the
+ * one number to compare: major * 10000 + minor * 100 + patch (1.2.3 is 10203). Within a
+ * major version the entry points and the callbacks keep their names, signatures, calling
+ * convention and results (docs/host-guide.md, "Versions and the ABI"). */
+#define PIXELATE_VERSION_MAJOR 1
+#define PIXELATE_VERSION_MINOR 0
+#define PIXELATE_VERSION_PATCH 0
+#define PIXELATE_VERSION (PIXELATE_VERSION_MAJOR * 10000 + PIXELATE_VERSION_MINOR * 100 + PIXELATE_VERSION_PATCH)
+
 /* Calling convention of the entry points and the host callbacks: cdecl on
  * 32-bit Windows, which keeps the exported names undecorated; the platform's
  * only convention everywhere else. */
@@ -55,7 +64,9 @@ PIXELATE_API int32_t PIXELATE_CALL Initialize(void);
 /* Reads a command ("draw/N", "draw/S,E" or "draw/S,E,L,T,R,B") from the zero-terminated
  * text. Returns 1 if a command was taken, else 0. A taken command of two or six fields has its
  * first one or five commas overwritten with '\0'; nothing else is ever written. Such a command
- * in a string literal crashes the host: pass a char array (C: -Wwrite-strings warns). */
+ * in a string literal crashes the host: pass a char array. Compilers only warn of a literal here
+ * (C with -Wwrite-strings, C++ by default); -Wwrite-strings -Werror in C, -pedantic-errors in
+ * C++ make it an error. */
 PIXELATE_API int32_t PIXELATE_CALL Message(char *text);
 
 /* One animation tick: moves the block size one step toward the target.

@@ -3,7 +3,8 @@
  * into rhythm.c, copy.c, resize.c and load.c beside this file's build. Exits 0 when each
  * did what the guide says: a frame at every block size, a picture copied in and the
  * frame out, pixelate moved onto a resized surface, and the library loaded by name with
- * its four entry points. Only this file calls pixelate and
+ * its four entry points, and the stand-in's live-object count (from its installed
+ * pixelate_win32.h) as many after the resize as before. Only this file calls pixelate and
  * the stand-in; x11_part.c, linked beside it, includes X11's and GL's headers.
  */
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include <string.h>
 
 #include <pixelate.h>
+#include <pixelate_win32.h>
 
 static HDC frameDC;
 static HBITMAP frameBitmap;
@@ -113,7 +115,11 @@ int main(void) {
     printf("copy in and out: %s\n", copied ? "blocks of 8, the spare columns untouched" : "WRONG");
     failures += !copied;
 
+    const uint32_t objectsBefore = PixelateWin32LiveObjects();
     const int resized = resize(40, 30) == 1;
+    const int flat = PixelateWin32LiveObjects() == objectsBefore;
+    printf("live objects across the resize: %s\n", flat ? "as many as before" : "WRONG");
+    failures += !flat;
     char five[] = "draw/5";
     Message(five);
     paint_the_picture();

@@ -2,15 +2,16 @@
 # Follows docs/host-guide.md to the letter on a copy of the source tree, with a fresh
 # home folder: builds and installs the library with its shell snippet (checking that
 # it looked for no test or preview package), builds the example with the CMake and
-# the pkg-config recipes and runs it, and compiles the C snippets into guide_host.c
-# (beside an X11 source file when X11's headers are here).
+# the two pkg-config recipes (-rdynamic, and the two callbacks alone) and runs it, and
+# compiles the C snippets into guide_host.c (beside an X11 source file when X11's
+# headers are here).
 # Usage: host_guide.sh WORK_DIR
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 guide="$root/docs/host-guide.md"
 work="$1"
 rm -rf "$work"
-mkdir -p "$work/home" "$work/src" "$work/cmake-host" "$work/pkg-config-host" "$work/snippets"
+mkdir -p "$work/home" "$work/src" "$work/cmake-host" "$work/pkg-config-host" "$work/narrow-host" "$work/snippets"
 
 # The fenced block that follows the line "<!-- test: NAME -->".
 snippet() {
@@ -26,6 +27,7 @@ snippet() {
 tar -C "$root" --exclude=./build --exclude=./.git -cf - . | tar -C "$work/src" -xf -
 cp "$root/examples/minimal-host/main.c" "$work/cmake-host/main.c"
 cp "$root/examples/minimal-host/main.c" "$work/pkg-config-host/main.c"
+cp "$root/examples/minimal-host/main.c" "$work/narrow-host/main.c"
 snippet cmake-lists >"$work/cmake-host/CMakeLists.txt"
 for name in rhythm copy resize load; do snippet "$name" >"$work/snippets/$name.c"; done
 
@@ -45,6 +47,13 @@ for name in rhythm copy resize load; do snippet "$name" >"$work/snippets/$name.c
     snippet pkg-config
 } >"$work/pkg-config.sh"
 {
+    echo "cd '$work/narrow-host'"
+    snippet pkg-config-narrow
+    # The two callbacks are the program's only exports.
+    echo "exports=\$(nm -D --defined-only myhost | awk '\$2 == \"T\" { print \$3 }' | sort | tr '\n' ' ')"
+    echo "[ \"\$exports\" = 'ZelkGetSrcDC ZelkGetWindowSize ' ] || { echo \"exported: \$exports\"; exit 1; }"
+} >"$work/pkg-config-narrow.sh"
+{
     # The C snippets in a host of their own, with the flags of the pkg-config recipe.
     snippet pkg-config | grep -E '^(prefix|export)'
     echo "cd '$work/snippets'"
@@ -62,6 +71,6 @@ for name in rhythm copy resize load; do snippet "$name" >"$work/snippets/$name.c
     echo "./guide_host"
 } >"$work/snippets.sh"
 
-for part in build-library cmake-build pkg-config snippets; do
+for part in build-library cmake-build pkg-config pkg-config-narrow snippets; do
     env -i PATH="$PATH" HOME="$work/home" bash -euo pipefail "$work/$part.sh"
 done

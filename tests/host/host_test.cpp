@@ -12,6 +12,10 @@
 
 #include "test_host.h"
 
+#ifndef _WIN32
+#include <pixelate_win32.h>
+#endif
+
 using testhost::hostWindow;
 
 using testhost::Surface;
@@ -441,6 +445,50 @@ const HostModeCase hostModes[] = {
 
 INSTANTIATE_TEST_SUITE_P(Modes, HostDcModeTest, testing::ValuesIn(hostModes),
                          [](const testing::TestParamInfo<HostModeCase> &info) { return std::string(info.param.name); });
+
+// The DCs and bitmaps the process holds: the stand-in counts them; Windows counts GDI
+// objects (Wine answers 0, which leaves the comparison to the native run).
+uint32_t liveObjects() {
+#ifdef _WIN32
+    return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+#else
+    return PixelateWin32LiveObjects();
+#endif
+}
+
+// A window of no pixels (a minimised window reports 0 x 0) binds with nothing to draw:
+// Initialize answers 1, Draw answers 1 and writes nothing, whatever the region, and a
+// command's animation still ends after its frames; repeated, it makes nothing that
+// lingers, and the next Initialize at a real size draws again.
+TEST_F(HostTest, EmptyWindowBindsWithNothingToDraw) {
+    const std::pair<int32_t, int32_t> sizes[] = {{0, 0}, {0, 8}, {16, 0}};
+    for (const auto &size : sizes) {
+        const std::string name = std::to_string(size.first) + " x " + std::to_string(size.second);
+        bind(16, 8);
+        hostWindow.width = size.first;
+        hostWindow.height = size.second;
+        const uint32_t objectsBefore = liveObjects();
+        for (int i = 0; i < 1000; ++i) ASSERT_EQ(plugin.initialize(), 1) << name << ", call " << i;
+        EXPECT_LE(liveObjects(), objectsBefore) << name << ": each Initialize frees what the one before made";
+        for (const char *command : {"draw/4,1", "draw/4,1,0,0,15,7"}) {
+            ASSERT_EQ(plugin.send(command), 1) << name;
+            int32_t frames = 0;
+            do {
+                EXPECT_EQ(plugin.draw(), 1) << name << ": " << command;
+                ++frames;
+            } while (plugin.timer() == 1 && frames < 10);
+            EXPECT_EQ(frames, 4) << name << ": " << command;
+        }
+        EXPECT_TRUE(showsPicture()) << name;
+
+        hostWindow.width = 16;
+        hostWindow.height = 8;
+        ASSERT_EQ(plugin.initialize(), 1) << name;
+        ASSERT_EQ(plugin.send("draw/4"), 1);
+        EXPECT_NE(plugin.draw(), 0) << name;
+        EXPECT_EQ(drawn(), expectedFrame(0, 0, 16, 8, 4)) << name;
+    }
+}
 
 // A memory DC whose surface is not selected yet holds GDI's 1 x 1 default bitmap:
 // Initialize refuses it (a work surface in that format would blacken every frame)

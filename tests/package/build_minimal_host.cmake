@@ -17,8 +17,15 @@ if(WAY STREQUAL "installed")
     set(docs ${prefix})
     if(EXISTS ${prefix}/share/doc/pixelate)
         set(docs ${prefix}/share/doc/pixelate)
+        # On Linux, beside the library: the stand-in's headers and the toolchain files.
+        foreach(file include/pixelate/win32/windows.h include/pixelate/win32/pixelate_win32.h
+                lib/pkgconfig/pixelate.pc share/pixelate/cmake/mingw-i686.cmake share/pixelate/cmake/mingw-x86_64.cmake)
+            if(NOT EXISTS ${prefix}/${file})
+                message(FATAL_ERROR "not installed: ${prefix}/${file}")
+            endif()
+        endforeach()
     endif()
-    foreach(file README.md LICENSE docs/host-guide.md docs/images/draw-16-1.png examples/minimal-host/main.c
+    foreach(file README.md LICENSE CHANGELOG.md docs/host-guide.md docs/images/draw-16-1.png examples/minimal-host/main.c
             examples/minimal-host/CMakeLists.txt examples/window-host/main.c examples/sdl-host/frame.c)
         if(NOT EXISTS ${docs}/${file})
             message(FATAL_ERROR "not installed: ${docs}/${file}")

@@ -1,10 +1,11 @@
 # Makes the release archive with cpack and checks that it holds exactly the files a
-# host author gets: the DLL, its import libraries for mingw and MSVC, the .def, the
-# header, the CMake package, pixelate-preview.exe and window-host.exe (when built), the
-# example hosts' sources, the archive's README, the licence and the docs with their
+# host author gets: the DLL (stripped) and its symbols, its import libraries for mingw
+# and MSVC, the .def, the header, the CMake package, the pkg-config file, the toolchain
+# files, pixelate-preview.exe and window-host.exe (when built), the example hosts'
+# sources, the archive's README, the licence, the changelog and the docs with their
 # pictures. Lists the contents.
 # Usage: cmake -DPIXELATE_BINARY_DIR= -DPIXELATE_SOURCE_DIR= -DWORK= -DNAME=<archive name> -DBUILD_TYPE=
-#        -DPREVIEW=<ON if built> -P check_archive.cmake
+#        -DPREVIEW=<ON if built> -DEXAMPLES=<ON if built> -DOBJDUMP= -P check_archive.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${WORK})
@@ -23,13 +24,20 @@ string(TOLOWER "${BUILD_TYPE}" config)
 if(config STREQUAL "")
     set(config noconfig)
 endif()
+if(NAME MATCHES "-win64$")
+    set(toolchain cmake/mingw-x86_64.cmake)
+else()
+    set(toolchain cmake/mingw-i686.cmake)
+endif()
 set(expected
-    README.md LICENSE
-    bin/pixelate.dll
+    README.md LICENSE CHANGELOG.md
+    bin/pixelate.dll bin/pixelate.dll.debug
     include/pixelate.h
     lib/libpixelate.dll.a lib/pixelate.lib lib/pixelate.def
     lib/cmake/pixelate/pixelateConfig.cmake lib/cmake/pixelate/pixelateConfigVersion.cmake
-    lib/cmake/pixelate/pixelateTargets.cmake lib/cmake/pixelate/pixelateTargets-${config}.cmake)
+    lib/cmake/pixelate/pixelateTargets.cmake lib/cmake/pixelate/pixelateTargets-${config}.cmake
+    lib/pkgconfig/pixelate.pc
+    cmake/mingw.cmake ${toolchain})
 if(PREVIEW)
     list(APPEND expected bin/pixelate-preview.exe)
 endif()
@@ -51,6 +59,21 @@ message(STATUS "${NAME}.zip:\n  ${shown}")
 if(NOT entries STREQUAL expected)
     message(FATAL_ERROR "expected:\n  ${expected}")
 endif()
+
+# The DLL is stripped, and names its symbols file, which holds the debug information.
+file(ARCHIVE_EXTRACT INPUT ${archive} DESTINATION ${WORK}/contents
+    PATTERNS ${NAME}/bin/pixelate.dll ${NAME}/bin/pixelate.dll.debug)
+foreach(file pixelate.dll pixelate.dll.debug)
+    execute_process(COMMAND ${OBJDUMP} -h ${WORK}/contents/${NAME}/bin/${file} OUTPUT_VARIABLE sections
+        COMMAND_ERROR_IS_FATAL ANY)
+    string(FIND "${sections}" ".debug_info" debug_info)
+    string(FIND "${sections}" ".gnu_debuglink" debuglink)
+    if(file STREQUAL "pixelate.dll" AND (NOT debug_info EQUAL -1 OR debuglink EQUAL -1))
+        message(FATAL_ERROR "${NAME}.zip: bin/pixelate.dll is not stripped with a link to its symbols")
+    elseif(file STREQUAL "pixelate.dll.debug" AND debug_info EQUAL -1)
+        message(FATAL_ERROR "${NAME}.zip: bin/pixelate.dll.debug holds no debug information")
+    endif()
+endforeach()
 
 # The README speaks of what the archive holds, not of the repository's scripts.
 file(ARCHIVE_EXTRACT INPUT ${archive} DESTINATION ${WORK}/contents PATTERNS ${NAME}/README.md)

@@ -234,7 +234,7 @@ Options parseOptions(const std::vector<std::string> &arguments) {
     return options;
 }
 
-std::string versionText() { return std::string("pixelate-preview ") + PIXELATE_VERSION + "\n"; }
+std::string versionText() { return std::string("pixelate-preview ") + PIXELATE_PREVIEW_VERSION + "\n"; }
 
 std::string helpText() {
     return "Usage: pixelate-preview [OPTION]... COMMAND...\n"
