@@ -10,7 +10,7 @@
 #include <pixelate_win32.h>
 #include <windows.h>
 
-#include "stretch.h"
+#include "scaler.h"
 
 struct PixelateWin32Bitmap {
     uint32_t magic;
@@ -83,10 +83,10 @@ HBITMAP newBitmap(int width, int height, bool bottomUp) {
 }
 
 // Copies address the picture from its top row: a bottom-up bitmap is walked upward in memory.
-pixelate_win32::Surface surfaceOf(HDC dc) {
+pixelate::scaler::Surface surfaceOf(HDC dc) {
     const HBITMAP b = dc->bitmap;
-    if (!b->bottomUp) return pixelate_win32::Surface{b->pixels, b->width, b->width, b->height};
-    return pixelate_win32::Surface{b->pixels + static_cast<size_t>(b->height - 1) * b->width, -b->width, b->width,
+    if (!b->bottomUp) return pixelate::scaler::Surface{b->pixels, b->width, b->width, b->height};
+    return pixelate::scaler::Surface{b->pixels + static_cast<size_t>(b->height - 1) * b->width, -b->width, b->width,
                                    b->height};
 }
 
@@ -177,8 +177,8 @@ int WINAPI GetStretchBltMode(HDC dc) { return isDc(dc) ? dc->stretchMode : 0; }
 BOOL WINAPI StretchBlt(HDC dest, int xDest, int yDest, int wDest, int hDest, HDC src, int xSrc, int ySrc, int wSrc,
                        int hSrc, DWORD rop) {
     if (!isDc(dest) || !isDc(src) || rop != SRCCOPY) return FALSE;
-    return pixelate_win32::stretchCopy(surfaceOf(dest), pixelate_win32::Rect{xDest, yDest, wDest, hDest},
-                                       surfaceOf(src), pixelate_win32::Rect{xSrc, ySrc, wSrc, hSrc},
+    return pixelate::scaler::stretchCopy(surfaceOf(dest), pixelate::scaler::Rect{xDest, yDest, wDest, hDest},
+                                       surfaceOf(src), pixelate::scaler::Rect{xSrc, ySrc, wSrc, hSrc},
                                        dest->stretchMode);
 }
 
@@ -189,7 +189,7 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int x
 uint32_t PixelateWin32LiveObjects(void) { return liveObjects.load(); }
 
 const char *PixelateWin32StretchVariant(void) {
-    return pixelate_win32::stretchVariantName(pixelate_win32::stretchVariant());
+    return pixelate::scaler::stretchVariantName(pixelate::scaler::stretchVariant());
 }
 
 }  // extern "C"

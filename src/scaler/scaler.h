@@ -1,11 +1,13 @@
-// Scaled copies between 32-bit surfaces, sampling, clipping and answering as GDI does
-// under Wine (the measured rules are in docs/gdi-rules.md).
-#ifndef PIXELATE_WIN32_STRETCH_H
-#define PIXELATE_WIN32_STRETCH_H
+// The exact scaler: StretchBlt's copies between 32-bit surfaces, sampling, clipping and
+// answering as GDI does under Wine (the measured rules are in docs/gdi-rules.md), with no
+// platform call and no allocation. The stand-in's StretchBlt and the plug-in's Draw both
+// copy through it.
+#ifndef PIXELATE_SCALER_SCALER_H
+#define PIXELATE_SCALER_SCALER_H
 
 #include <cstdint>
 
-namespace pixelate_win32 {
+namespace pixelate::scaler {
 
 struct Surface {
     uint32_t *pixels;
@@ -46,12 +48,14 @@ int32_t stretchCopyExact(Surface dst, Rect dstRect, Surface src, Rect srcRect, i
 bool stretchMatchesGdi(Surface dst, Rect dstRect, Surface src, Rect srcRect, int32_t mode);
 
 // The fast road is built for several instruction sets; at load it takes the widest the
-// CPU runs, or the one that the environment variable PIXELATE_WIN32_STRETCH names
-// ("baseline", "avx2", "avx512") if the CPU runs it. All give the same pixels. Only
-// x86-64 builds by GCC outside Windows run more than the baseline.
-enum class StretchVariant : int32_t { baseline, avx2, avx512 };
-constexpr StretchVariant kStretchVariants[] = {StretchVariant::baseline, StretchVariant::avx2,
-                                               StretchVariant::avx512};
+// CPU runs, or the one that the environment variable PIXELATE_SCALER_ROAD names
+// ("baseline", "sse2", "avx2", "avx512") if the CPU runs it. All give the same pixels.
+// x86-64 builds by GCC outside Windows run the baseline (SSE2), AVX2 or AVX-512; 32-bit
+// x86 builds the baseline without SSE2, so it runs on any processor, and SSE2 where the
+// processor has it; everything else runs the baseline alone.
+enum class StretchVariant : int32_t { baseline, sse2, avx2, avx512 };
+constexpr StretchVariant kStretchVariants[] = {StretchVariant::baseline, StretchVariant::sse2,
+                                               StretchVariant::avx2, StretchVariant::avx512};
 
 const char *stretchVariantName(StretchVariant v);
 bool stretchVariantRuns(StretchVariant v);
@@ -59,6 +63,6 @@ StretchVariant stretchVariant();
 // Switches the fast road to v; false, changing nothing, if v does not run here.
 bool useStretchVariant(StretchVariant v);
 
-}  // namespace pixelate_win32
+}  // namespace pixelate::scaler
 
 #endif

@@ -2,15 +2,15 @@
 // the baseline and the wide variants. Everything here has internal linkage: the wide
 // variants include it in sources built for other instruction sets, whose copies of these
 // functions must never stand in for the baseline's.
-#ifndef PIXELATE_WIN32_STRETCH_STEPS_H
-#define PIXELATE_WIN32_STRETCH_STEPS_H
+#ifndef PIXELATE_SCALER_STEPS_H
+#define PIXELATE_SCALER_STEPS_H
 
 #include <cstdint>
 #include <cstring>
 
-#include "stretch.h"
+#include "scaler.h"
 
-namespace pixelate_win32 {
+namespace pixelate::scaler {
 namespace {
 
 inline int64_t min64(int64_t a, int64_t b) { return a < b ? a : b; }
@@ -114,6 +114,6 @@ inline void copyRows(uint32_t *out, int64_t stride, int64_t rows, const uint32_t
 constexpr int64_t kPieceColumns = 2048;
 
 }  // namespace
-}  // namespace pixelate_win32
+}  // namespace pixelate::scaler
 
 #endif
