@@ -47,6 +47,45 @@ int32_t stretchCopyExact(Surface dst, Rect dstRect, Surface src, Rect srcRect, i
 // is partly off its surface, or a mirrored copy within one surface that overlaps.
 bool stretchMatchesGdi(Surface dst, Rect dstRect, Surface src, Rect srcRect, int32_t mode);
 
+// A surface of pixels of 1 to 4 bytes: top is the top row's first byte, rowBytes the step
+// from one row to the next (negative walks a bottom-up bitmap from its top).
+struct ByteSurface {
+    uint8_t *top;
+    int64_t rowBytes;
+    int32_t pixelBytes;
+};
+
+struct ByteRect {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+};
+
+// A table of source coordinates, one per destination column or row, entry i at
+// entries[i * step].
+struct Table {
+    const uint32_t *entries;
+    int32_t step;
+    int32_t at(int32_t i) const { return static_cast<int32_t>(entries[int64_t{i} * step]); }
+};
+
+enum class Direction : int32_t { columns, rows };
+
+// Whether the first count entries lie in [first, end).
+bool tableInside(const Table &table, int32_t count, int32_t first, int32_t end);
+
+// Writes dstRect of dst: destination column dstRect.x + i takes source column columns.at(i),
+// row dstRect.y + j source row rows.at(j), as whole pixels (COLORONCOLOR). Both surfaces
+// have dst.pixelBytes per pixel and do not overlap; every table entry and every
+// destination pixel must lie inside its surface (tableInside).
+void copyByTables(const ByteSurface &dst, const ByteRect &dstRect, const ByteSurface &src, const Table &columns,
+                  const Table &rows);
+
+// Whether a table of dstLen entries is the exact rule's sampling of srcLen source
+// columns or rows from srcPos on: then stretchCopy writes what copyByTables would.
+bool followsRule(const Table &table, int32_t srcPos, int32_t srcLen, int32_t dstLen, Direction direction);
+
 // The fast road is built for several instruction sets; at load it takes the widest the
 // CPU runs, or the one that the environment variable PIXELATE_SCALER_ROAD names
 // ("baseline", "sse2", "avx2", "avx512") if the CPU runs it. All give the same pixels.
