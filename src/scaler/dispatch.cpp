@@ -52,8 +52,9 @@ const Road *roadAtLoad() {
     const Road *chosen = &roads[0];
     for (const Road &road : roads)
         if (road.runs()) chosen = &road;
-#if defined(PIXELATE_SCALER_WIDE) || defined(PIXELATE_SCALER_SSE2)
-    // Only where there is a choice: the browser's module has no environment to read.
+#ifdef PIXELATE_SCALER_WIDE
+    // Only on Linux x86-64, for the benchmarks and tests: the Windows DLL and the browser's
+    // module read no environment.
     const char *named = std::getenv("PIXELATE_SCALER_ROAD");
     for (const Road &road : roads)
         if (named != nullptr && std::strcmp(named, road.name) == 0 && road.runs()) chosen = &road;
