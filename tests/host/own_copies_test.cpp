@@ -129,11 +129,18 @@ DibSurface makeDib(int32_t width, int32_t height, int32_t depth, bool bottomUp) 
     info.header.biWidth = width;
     info.header.biHeight = bottomUp ? height : -height;
     info.header.biPlanes = 1;
+    // 565: 16 bits, five red, six green and five blue ones, as bit fields.
+    const bool bitFields = depth == 565;
+    depth = bitFields ? 16 : depth;
     info.header.biBitCount = static_cast<WORD>(depth);
-    info.header.biCompression = BI_RGB;
+    info.header.biCompression = bitFields ? BI_BITFIELDS : BI_RGB;
     for (int i = 0; i < 256; ++i) {
         const BYTE level = static_cast<BYTE>((i % 37) * 7);
         info.colours[i] = RGBQUAD{level, static_cast<BYTE>(255 - level), level, 0};
+    }
+    if (bitFields) {
+        const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
+        std::memcpy(info.colours, masks, sizeof masks);
     }
     DibSurface s;
     void *bits = nullptr;
@@ -151,7 +158,8 @@ DibSurface makeDib(int32_t width, int32_t height, int32_t depth, bool bottomUp) 
     return s;
 }
 
-enum class Clip { none, aroundRegion, acrossRegion };
+// The host DC's state: plain, clipped around or across the region, or mapped otherwise.
+enum class Clip { none, aroundRegion, acrossRegion, viewportOrigin, mirrored, advancedMode };
 
 struct Case {
     const char *name;
@@ -175,10 +183,14 @@ const Case cases[] = {
     {"depth32_block_region_height", 32, false, 61, 37, "draw/20,1,3,2,50,21", 3, 2, 48, 20, 20, Clip::none, true},
     {"depth32_clip_around", 32, false, 64, 48, "draw/6,1,5,5,40,40", 5, 5, 36, 36, 6, Clip::aroundRegion, true},
     {"depth32_clip_across", 32, false, 64, 48, "draw/6,1,5,5,40,40", 5, 5, 36, 36, 6, Clip::acrossRegion, false},
+    {"depth32_viewport_origin", 32, false, 64, 48, "draw/6,1,5,5,40,40", 5, 5, 36, 36, 6, Clip::viewportOrigin, false},
+    {"depth32_mirrored_layout", 32, false, 64, 48, "draw/6,1,5,5,40,40", 5, 5, 36, 36, 6, Clip::mirrored, false},
+    {"depth32_advanced_mode", 32, false, 64, 48, "draw/6,1,5,5,40,40", 5, 5, 36, 36, 6, Clip::advancedMode, false},
     {"depth24_topdown", 24, false, 61, 37, "draw/5", 0, 0, 61, 37, 5, Clip::none, true},
     {"depth24_bottomup_region", 24, true, 61, 37, "draw/7,1,3,2,50,20", 3, 2, 48, 19, 7, Clip::none, true},
     {"depth16_topdown", 16, false, 61, 37, "draw/2", 0, 0, 61, 37, 2, Clip::none, true},
     {"depth16_bottomup_region", 16, true, 63, 39, "draw/9,1,5,3,60,30", 5, 3, 56, 28, 9, Clip::none, true},
+    {"depth16_565_bitfields", 565, false, 63, 39, "draw/3,1,5,3,60,30", 5, 3, 56, 28, 3, Clip::none, true},
     {"depth8_topdown", 8, false, 61, 37, "draw/4", 0, 0, 61, 37, 4, Clip::none, true},
     {"depth8_bottomup_region", 8, true, 61, 37, "draw/7,1,3,2,50,20", 3, 2, 48, 19, 7, Clip::none, true},
     {"depth4_stays_with_gdi", 4, false, 64, 48, "draw/4", 0, 0, 64, 48, 4, Clip::none, false},
@@ -186,17 +198,39 @@ const Case cases[] = {
 
 class OwnCopiesTest : public testing::TestWithParam<Case> {
 protected:
+    // Once for every suite of the fixture: the wrapper is put in place once.
     static void SetUpTestSuite() {
+        if (plugin.module != nullptr) return;
         plugin = testhost::loadPlugin(testhost::pluginBesideExecutable());
         ASSERT_NE(plugin.module, nullptr);
         ASSERT_TRUE(watchPluginStretchBlt(static_cast<HMODULE>(plugin.module)));
     }
 };
 
+// The case's clip region on the host's DC (Windows only: the stand-in has none).
+void applyClip(const DibSurface &host, const Case &c) {
+#ifdef _WIN32
+    HRGN clip = nullptr;
+    if (c.clip == Clip::aroundRegion) clip = CreateRectRgn(c.x - 1, c.y, c.x + c.w + 2, c.y + c.h);
+    if (c.clip == Clip::acrossRegion) clip = CreateRectRgn(c.x + 2, c.y, c.x + c.w, c.y + c.h - 3);
+    if (clip != nullptr) {
+        SelectClipRgn(host.dc, clip);
+        DeleteObject(clip);
+    }
+    if (c.clip == Clip::viewportOrigin) SetViewportOrgEx(host.dc, 3, 2, nullptr);
+    if (c.clip == Clip::mirrored) SetLayout(host.dc, LAYOUT_RTL);
+    if (c.clip == Clip::advancedMode) SetGraphicsMode(host.dc, GM_ADVANCED);
+#else
+    (void)host;
+    (void)c;
+#endif
+}
+
 // A host's own pair of copies on a surface like the host's, through GDI.
 std::vector<uint8_t> framesOfHostCopies(const Case &c) {
     DibSurface host = makeDib(c.width, c.height, c.depth, c.bottomUp);
     host.paint();
+    applyClip(host, c);
     const HDC work = CreateCompatibleDC(host.dc);
     const HBITMAP workBitmap = CreateCompatibleBitmap(host.dc, c.width, c.height);
     SelectObject(work, workBitmap);
@@ -221,15 +255,7 @@ TEST_P(OwnCopiesTest, FrameIsTheHostsOwnCopies) {
 #endif
     ASSERT_NE(host.dc, nullptr);
     host.paint();
-#ifdef _WIN32
-    HRGN clip = nullptr;
-    if (c.clip == Clip::aroundRegion) clip = CreateRectRgn(c.x - 1, c.y, c.x + c.w + 2, c.y + c.h);
-    if (c.clip == Clip::acrossRegion) clip = CreateRectRgn(c.x + 2, c.y, c.x + c.w, c.y + c.h - 3);
-    if (clip != nullptr) {
-        SelectClipRgn(host.dc, clip);
-        DeleteObject(clip);
-    }
-#endif
+    applyClip(host, c);
     hostWindow = testhost::HostWindow{c.width, c.height, host.dc};
     ASSERT_EQ(plugin.initialize(), 1);
     ASSERT_EQ(plugin.send(c.command), 1);
@@ -240,9 +266,6 @@ TEST_P(OwnCopiesTest, FrameIsTheHostsOwnCopies) {
     watchedDc = nullptr;
     EXPECT_EQ(stretchesIntoWatched, c.ownCopies ? 0 : 1) << (c.ownCopies ? "GDI's road taken" : "own copies taken");
     std::vector<uint8_t> frame = host.picture();
-#ifdef _WIN32
-    SelectClipRgn(host.dc, nullptr);
-#endif
     hostWindow.dc = nullptr;
     host.destroy();
     EXPECT_EQ(frame, framesOfHostCopies(c));
