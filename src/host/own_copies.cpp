@@ -141,13 +141,19 @@ bool prepare(EffectState &state, OwnCopies &own) {
     return true;
 }
 
-// Table t's entries on the tables surface of its axis: a row of the column tables, a
-// column of the row tables.
-scaler::Table tableOf(const OwnCopies &own, int32_t t, int32_t position, int32_t windowWidth) {
+// Table t's first entry on the tables surface of its axis (a row of the column tables, a
+// column of the row tables), and the step between entries.
+uint32_t *tableStart(const OwnCopies &own, int32_t t, int32_t position, int32_t windowWidth, int32_t &step) {
     const bool enlarging = t == kEnlargeColumns || t == kEnlargeRows;
-    if (t == kShrinkColumns || t == kEnlargeColumns)
-        return scaler::Table{own.probeBits[kColumnTables] + (enlarging ? windowWidth : 0) + position, 1};
-    return scaler::Table{own.probeBits[kRowTables] + int64_t{position} * 2 + (enlarging ? 1 : 0), 2};
+    step = t == kShrinkColumns || t == kEnlargeColumns ? 1 : 2;
+    if (step == 1) return own.probeBits[kColumnTables] + (enlarging ? windowWidth : 0) + position;
+    return own.probeBits[kRowTables] + int64_t{position} * 2 + (enlarging ? 1 : 0);
+}
+
+scaler::Table tableOf(const OwnCopies &own, int32_t t, int32_t position, int32_t windowWidth) {
+    int32_t step = 1;
+    const uint32_t *entries = tableStart(own, t, position, windowWidth, step);
+    return scaler::Table{entries, step};
 }
 
 // GDI's answer for one axis of a copy of srcExtent pixels from position to dstExtent
@@ -160,9 +166,11 @@ const MappingTable &mappingOf(EffectState &state, int32_t t, int32_t position, i
     m = MappingTable{position, srcExtent, dstExtent, 0, 0};
     const bool columns = t == kShrinkColumns || t == kEnlargeColumns;
     const bool enlarging = t == kEnlargeColumns || t == kEnlargeRows;
-    const scaler::Table table = tableOf(own, t, position, state.windowWidth);
+    int32_t step = 1;
+    uint32_t *entries = tableStart(own, t, position, state.windowWidth, step);
+    const scaler::Table table{entries, step};
     GdiFlush();
-    for (int32_t i = 0; i < dstExtent; ++i) const_cast<uint32_t *>(table.entries)[int64_t{i} * table.step] = kUnwritten;
+    for (int32_t i = 0; i < dstExtent; ++i) entries[int64_t{i} * step] = kUnwritten;
     const int32_t slot = enlarging ? 1 : 0;
     const BOOL asked =
         columns ? StretchBlt(static_cast<HDC>(own.probeDC[kColumnTables]), position, slot, dstExtent, 1,
