@@ -104,9 +104,21 @@ inline void forEachBand(int64_t s, int64_t d, Visit &&visit) {
     for (int64_t j = 0; j < d; ++j, advance(k)) visit(k.value, j, int64_t{1});
 }
 
+// A row of pixels copied whole. On x86 one string move: the C runtime a Windows build
+// calls for memcpy may copy rows of this size several times slower.
+inline void copyRow(uint32_t *out, const uint32_t *in, int64_t columns) {
+#if defined(__x86_64__) || defined(__i386__)
+    void *to = out;
+    const void *from = in;
+    size_t bytes = static_cast<size_t>(columns) * sizeof(uint32_t);
+    asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(bytes) : : "memory");
+#else
+    std::memcpy(out, in, static_cast<size_t>(columns) * sizeof(uint32_t));
+#endif
+}
+
 inline void copyRows(uint32_t *out, int64_t stride, int64_t rows, const uint32_t *in, int64_t columns) {
-    for (int64_t r = 0; r < rows; ++r, out += stride)
-        std::memcpy(out, in, static_cast<size_t>(columns) * sizeof(uint32_t));
+    for (int64_t r = 0; r < rows; ++r, out += stride) copyRow(out, in, columns);
 }
 
 // Any enlargement that is not by 2 or 4, and any row of the wide variants, is built
