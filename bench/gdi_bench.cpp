@@ -1,11 +1,14 @@
-// The speed of a frame on Windows (run under Wine): Draw of pixelate.dll against the
-// host issuing the same two StretchBlt calls itself, on a work surface made the same
-// way, and against one BitBlt of the whole frame into another surface. Rounds
-// interleave the three; each figure is a ratio of medians over the rounds. Prints a
-// Markdown table. Usage: gdi_bench [rounds]   (default 18: every order three times)
+// The speed of a frame on a 32-bit DIB section: Draw of pixelate.dll (under Wine, or
+// libpixelate.so over the stand-in when built natively) against the host issuing the
+// same two StretchBlt calls itself, on a work surface made the same way, and against one
+// BitBlt of the whole frame into another surface. Rounds interleave the three; the
+// ratios are of medians over the rounds, and the median Draw is printed in ms for the
+// comparison across platforms. Prints a Markdown table.
+// Usage: gdi_bench [rounds]   (default 18: every order three times)
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -31,14 +34,7 @@ const Case cases[] = {
 };
 
 double now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) / double(frequency.QuadPart);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // Seconds per call of f, over enough calls to fill about 20 ms.
@@ -84,7 +80,7 @@ void destroyWork(Work &w) {
 }
 
 struct Row {
-    double overBitBlt, overHostCalls;
+    double drawMs, overBitBlt, overHostCalls;
 };
 
 bool measure(const Case &c, const testhost::Plugin &plugin, int rounds, Row *row) {
@@ -121,6 +117,7 @@ bool measure(const Case &c, const testhost::Plugin &plugin, int rounds, Row *row
             }
             std::next_permutation(order, order + 3);
         }
+        row->drawMs = median(drawTimes) * 1000;
         row->overBitBlt = median(drawTimes) / median(bitBltTimes);
         row->overHostCalls = median(drawTimes) / median(hostTimes);
     }
@@ -140,14 +137,15 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "gdi_bench: cannot load %s\n", testhost::pluginBesideExecutable().c_str());
         return 1;
     }
-    std::printf("| case | Draw ÷ BitBlt of the frame | Draw ÷ the host's own two StretchBlt |\n|---|---|---|\n");
+    std::printf("| case | Draw (ms) | Draw ÷ BitBlt of the frame | Draw ÷ the host's own two StretchBlt |\n"
+                "|---|---|---|---|\n");
     int failures = 0;
     for (const Case &c : cases) {
         Row row{};
         if (measure(c, plugin, rounds, &row)) {
-            std::printf("| %s | %.2f | %.3f |\n", c.name, row.overBitBlt, row.overHostCalls);
+            std::printf("| %s | %.3f | %.2f | %.3f |\n", c.name, row.drawMs, row.overBitBlt, row.overHostCalls);
         } else {
-            std::printf("| %s | n/a | n/a |\n", c.name);
+            std::printf("| %s | n/a | n/a | n/a |\n", c.name);
             ++failures;
         }
         std::fflush(stdout);

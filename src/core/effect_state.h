@@ -10,6 +10,38 @@
 
 namespace pixelate {
 
+// Which source column or row each destination column or row of one axis of a copy takes,
+// as GDI answered a probe of that copy; kept until a copy of other sizes is asked about.
+struct MappingTable {
+    int32_t position;   // the first source and destination offset of the axis
+    int32_t srcExtent;  // 0: nothing asked yet
+    int32_t dstExtent;
+    uint8_t valid;        // GDI wrote every entry, each inside the source
+    uint8_t followsRule;  // and the entries are the exact scaler's own rule
+};
+
+// The copies Draw makes itself where the host's surface is a DIB section: what was
+// learnt at Initialize about both surfaces, and the probe surfaces that ask GDI its
+// mapping (columns: source and tables; rows: source and tables). hostBitmap is null
+// when Draw always goes through GDI.
+enum : int32_t { kColumnSource, kColumnTables, kRowSource, kRowTables, kProbeSurfaces };
+enum : int32_t { kShrinkColumns, kShrinkRows, kEnlargeColumns, kEnlargeRows, kMappingTables };
+struct OwnCopies {
+    void *hostBitmap;
+    void *hostBits;
+    uint8_t *hostTop;   // the top row's first byte
+    int64_t hostRowBytes;  // negative for bottom-up rows
+    int32_t hostWidth;
+    int32_t hostHeight;
+    int32_t bitsPerPixel;
+    uint8_t *workTop;
+    int64_t workRowBytes;
+    void *probeDC[kProbeSurfaces];
+    void *probeBitmap[kProbeSurfaces];
+    uint32_t *probeBits[kProbeSurfaces];
+    MappingTable tables[kMappingTables];
+};
+
 // Zero-filled at load: nothing bound, block sizes 0, no animation.
 struct EffectState {
     PixelateGetWindowSizeFn getWindowSize;
@@ -26,6 +58,7 @@ struct EffectState {
     int32_t regionWidth;
     int32_t regionHeight;
     uint8_t animating;     // set by a taken command, cleared by a frame drawn at the target
+    OwnCopies ownCopies;
 };
 
 // Reads a decimal field as the C library reads a long in base 10 in the C locale

@@ -32,6 +32,7 @@ void bindCallbacks(EffectState &state) {
 
 // A further Initialize frees what the previous one made; the host's surface is the host's.
 void releaseWorkSurface(EffectState &state) {
+    releaseOwnCopies(state);
     if (state.workDC != nullptr) DeleteDC(static_cast<HDC>(state.workDC));
     if (state.workBitmap != nullptr) DeleteObject(static_cast<HBITMAP>(state.workBitmap));
     state.workDC = nullptr;
@@ -94,6 +95,7 @@ int32_t bindHost(EffectState &state) {
         unbind(state);
         return 0;
     }
+    prepareOwnCopies(state);
     selectWholeWindow(state);
     state.blockSize = 1;
     state.targetBlockSize = 1;

@@ -1,5 +1,6 @@
 // One frame: the visible region shrunk by the block size into the work surface,
-// at the region's own position, and stretched back over itself.
+// at the region's own position, and stretched back over itself; by our own copies where
+// the host's surface allows them (own_copies.cpp), else by GDI's.
 #include <windows.h>
 
 #include "host.h"
@@ -13,8 +14,8 @@ int32_t drawFrame(EffectState &state) {
 
     const Rect r = visibleRegion(state);
     int32_t result = 1;  // nothing visible: nothing to copy, nothing failed
-    if (r.width > 0) {
-        const ReducedSize reduced = reducedSize(r, state.blockSize);
+    const ReducedSize reduced = reducedSize(r, state.blockSize);
+    if (r.width > 0 && !drawWithOwnCopies(state, r, reduced)) {
         StretchBlt(work, r.left, r.top, reduced.width, reduced.height, source, r.left, r.top, r.width, r.height,
                    SRCCOPY);
         // Blocks whatever mode the host keeps on its DC (HALFTONE would blend them);

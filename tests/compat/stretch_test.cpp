@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "stretch.h"
+#include "scaler.h"
 
-namespace pixelate_win32 {
+namespace pixelate::scaler {
 namespace {
 
 // A surface with spare pixels right of every row, so a write past a row shows, unless
@@ -235,4 +235,4 @@ TEST(StretchBottomUp, CopiesAsTopDown) {
 }
 
 }  // namespace
-}  // namespace pixelate_win32
+}  // namespace pixelate::scaler

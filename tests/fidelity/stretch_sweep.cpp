@@ -14,12 +14,12 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "stretch.h"
+#include "scaler.h"
 
 namespace {
 
-using pixelate_win32::Rect;
-using pixelate_win32::Surface;
+using pixelate::scaler::Rect;
+using pixelate::scaler::Surface;
 
 enum Which { kHost = 0, kWork = 1 };
 enum Op { kStretch, kBitBlt };
@@ -161,7 +161,7 @@ uint32_t skipped = 0;
 void runCase(Bench &b, const char *section, const Case &c, bool mustMatch, bool refill = true) {
     const Rect s = c.op == kBitBlt ? Rect{c.s.x, c.s.y, c.d.width, c.d.height} : c.s;
     ++caseNumber;
-    if (!pixelate_win32::stretchMatchesGdi(b.surface(c.dst), c.d, b.surface(c.src), s, c.mode)) {
+    if (!pixelate::scaler::stretchMatchesGdi(b.surface(c.dst), c.d, b.surface(c.src), s, c.mode)) {
         if (mustMatch) printf("%s UNSUPPORTED %d %d %d %d <- %d %d %d %d\n", section, c.d.x, c.d.y, c.d.width,
                               c.d.height, s.x, s.y, s.width, s.height);
         ++skipped;

@@ -90,7 +90,18 @@ typedef struct PixelateWin32Bitmap *HBITMAP;
 /* Bitmap descriptions: 32 bits per pixel, BI_RGB; top-down (negative height) or
  * bottom-up (positive height) rows. */
 #define BI_RGB 0
+#define BI_BITFIELDS 3
 #define DIB_RGB_COLORS 0
+
+/* A DC's state, as its getters answer. Every DC here is in the plain state: MM_TEXT,
+ * GM_COMPATIBLE, origins at 0, left-to-right layout, no clip region. */
+#define MM_TEXT 1
+#define GM_COMPATIBLE 1
+#define ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+#define GDI_ERROR ((DWORD)0xFFFFFFFF)
 
 typedef struct tagBITMAPINFOHEADER {
     DWORD biSize;
@@ -118,6 +129,38 @@ typedef struct tagBITMAPINFO {
     RGBQUAD bmiColors[1];
 } BITMAPINFO;
 
+typedef struct tagRECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+} RECT;
+
+typedef struct tagPOINT {
+    LONG x;
+    LONG y;
+} POINT;
+
+typedef struct tagBITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    LPVOID bmBits;
+} BITMAP;
+
+/* What GetObject gives for a DIB section: as under Wine, dsBmih.biHeight is positive
+ * whichever way the rows run. */
+typedef struct tagDIBSECTION {
+    BITMAP dsBm;
+    BITMAPINFOHEADER dsBmih;
+    DWORD dsBitfields[3];
+    HANDLE dshSection;
+    DWORD dsOffset;
+} DIBSECTION;
+
 /* Loader. */
 PIXELATE_WIN32_API DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR path, DWORD size);
 PIXELATE_WIN32_API HMODULE WINAPI GetModuleHandleA(LPCSTR name);
@@ -136,6 +179,18 @@ PIXELATE_WIN32_API HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
 PIXELATE_WIN32_API HGDIOBJ WINAPI GetCurrentObject(HDC dc, UINT type);
 PIXELATE_WIN32_API BOOL WINAPI DeleteObject(HGDIOBJ object);
 PIXELATE_WIN32_API BOOL WINAPI GdiFlush(void);
+/* A bitmap's description: a DIBSECTION (with bits) for a DIB section when the buffer
+ * holds one, else a BITMAP (bmBits null for a compatible bitmap); the bytes written. */
+PIXELATE_WIN32_API int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
+#define GetObject GetObjectA
+/* Colour tables: none here, every surface has 32 bits per pixel. */
+PIXELATE_WIN32_API UINT WINAPI GetDIBColorTable(HDC dc, UINT first, UINT count, RGBQUAD *colours);
+PIXELATE_WIN32_API int WINAPI GetClipBox(HDC dc, RECT *box);
+PIXELATE_WIN32_API int WINAPI GetMapMode(HDC dc);
+PIXELATE_WIN32_API int WINAPI GetGraphicsMode(HDC dc);
+PIXELATE_WIN32_API BOOL WINAPI GetViewportOrgEx(HDC dc, POINT *origin);
+PIXELATE_WIN32_API BOOL WINAPI GetWindowOrgEx(HDC dc, POINT *origin);
+PIXELATE_WIN32_API DWORD WINAPI GetLayout(HDC dc);
 PIXELATE_WIN32_API int WINAPI SetStretchBltMode(HDC dc, int mode);
 PIXELATE_WIN32_API int WINAPI GetStretchBltMode(HDC dc);
 PIXELATE_WIN32_API BOOL WINAPI StretchBlt(HDC dest, int xDest, int yDest, int wDest, int hDest, HDC src, int xSrc,

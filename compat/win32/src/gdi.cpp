@@ -10,7 +10,7 @@
 #include <pixelate_win32.h>
 #include <windows.h>
 
-#include "stretch.h"
+#include "scaler.h"
 
 struct PixelateWin32Bitmap {
     uint32_t magic;
@@ -18,6 +18,7 @@ struct PixelateWin32Bitmap {
     int32_t height;
     uint32_t *pixels;     // rows of width pixels, in memory order
     bool bottomUp;        // the last row in memory is the picture's top row
+    bool dibSection;      // made by CreateDIBSection, or compatible with a DC holding one
     HDC selectedInto;     // a bitmap lives in at most one DC at a time
 };
 
@@ -34,7 +35,7 @@ constexpr uint32_t dcMagic = 0x50434454;      // "TDCP"
 
 // A new memory DC holds this 1 x 1 bitmap until another is selected; it is never freed.
 uint32_t stockPixel;
-PixelateWin32Bitmap stockBitmap{bitmapMagic, 1, 1, &stockPixel, false, nullptr};
+PixelateWin32Bitmap stockBitmap{bitmapMagic, 1, 1, &stockPixel, false, false, nullptr};
 
 // DCs and bitmaps alive, for PixelateWin32LiveObjects.
 std::atomic<uint32_t> liveObjects{0};
@@ -68,7 +69,7 @@ uint32_t *allocatePixels(size_t count) {
     return static_cast<uint32_t *>(calloc(count, sizeof(uint32_t)));
 }
 
-HBITMAP newBitmap(int width, int height, bool bottomUp) {
+HBITMAP newBitmap(int width, int height, bool bottomUp, bool dibSection) {
     if (width <= 0 || height <= 0 || int64_t{width} * height > maxPixels) return nullptr;
     uint32_t *pixels = allocatePixels(static_cast<size_t>(width) * height);
     if (pixels == nullptr) return nullptr;
@@ -77,17 +78,42 @@ HBITMAP newBitmap(int width, int height, bool bottomUp) {
         free(pixels);
         return nullptr;
     }
-    *bitmap = PixelateWin32Bitmap{bitmapMagic, width, height, pixels, bottomUp, nullptr};
+    *bitmap = PixelateWin32Bitmap{bitmapMagic, width, height, pixels, bottomUp, dibSection, nullptr};
     ++liveObjects;
     return bitmap;
 }
 
 // Copies address the picture from its top row: a bottom-up bitmap is walked upward in memory.
-pixelate_win32::Surface surfaceOf(HDC dc) {
+pixelate::scaler::Surface surfaceOf(HDC dc) {
     const HBITMAP b = dc->bitmap;
-    if (!b->bottomUp) return pixelate_win32::Surface{b->pixels, b->width, b->width, b->height};
-    return pixelate_win32::Surface{b->pixels + static_cast<size_t>(b->height - 1) * b->width, -b->width, b->width,
+    if (!b->bottomUp) return pixelate::scaler::Surface{b->pixels, b->width, b->width, b->height};
+    return pixelate::scaler::Surface{b->pixels + static_cast<size_t>(b->height - 1) * b->width, -b->width, b->width,
                                    b->height};
+}
+
+// The test switch's rule: destination offset i of an axis of s source and d destination
+// pixels takes source offset floor(i * s / d), for scaled COLORONCOLOR copies between
+// distinct surfaces inside both; false (nothing written) for any other copy.
+std::atomic<bool> otherSampling{false};
+
+bool copyWithOtherSampling(const pixelate::scaler::Surface &dst, const pixelate::scaler::Rect &dstRect,
+                           const pixelate::scaler::Surface &src, const pixelate::scaler::Rect &srcRect, int mode) {
+    const auto inside = [](const pixelate::scaler::Surface &surface, const pixelate::scaler::Rect &r) {
+        return r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && int64_t{r.x} + r.width <= surface.width &&
+               int64_t{r.y} + r.height <= surface.height;
+    };
+    if (mode != COLORONCOLOR || dst.pixels == src.pixels || !inside(dst, dstRect) || !inside(src, srcRect) ||
+        (dstRect.width == srcRect.width && dstRect.height == srcRect.height)) {
+        return false;
+    }
+    for (int64_t j = 0; j < dstRect.height; ++j) {
+        const int64_t y = srcRect.y + j * srcRect.height / dstRect.height;
+        for (int64_t i = 0; i < dstRect.width; ++i) {
+            const int64_t x = srcRect.x + i * srcRect.width / dstRect.width;
+            dst.pixels[(dstRect.y + j) * dst.stride + dstRect.x + i] = src.pixels[y * src.stride + x];
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -112,11 +138,13 @@ BOOL WINAPI DeleteDC(HDC dc) {
     return TRUE;
 }
 
-// A zero width or height yields the 1 x 1 stock bitmap, as GDI does.
+// A zero width or height yields the 1 x 1 stock bitmap, as GDI does. A DC holding a DIB
+// section gets a bottom-up DIB section in its format, as under Wine.
 HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height) {
     if (!isDc(dc)) return nullptr;
     if (width == 0 || height == 0) return &stockBitmap;
-    return newBitmap(width, height, false);
+    const bool dibSection = dc->bitmap->dibSection;
+    return newBitmap(width, height, dibSection, dibSection);
 }
 
 // 32-bit BI_RGB only. *bits is the first row in memory: the top row of a top-down
@@ -130,7 +158,7 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO *info, UINT usage, void **
         return nullptr;
     }
     const bool bottomUp = h.biHeight > 0;
-    HBITMAP bitmap = newBitmap(h.biWidth, bottomUp ? h.biHeight : -h.biHeight, bottomUp);
+    HBITMAP bitmap = newBitmap(h.biWidth, bottomUp ? h.biHeight : -h.biHeight, bottomUp, true);
     if (bitmap != nullptr && bits != nullptr) *bits = bitmap->pixels;
     return bitmap;
 }
@@ -165,6 +193,47 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
 
 BOOL WINAPI GdiFlush(void) { return TRUE; }
 
+int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
+    const HBITMAP b = asBitmap(object);
+    if (b == nullptr) return 0;
+    BITMAP bm{0, b->width, b->height, b->width * 4, 1, 32, b->dibSection ? b->pixels : nullptr};
+    if (buffer == nullptr) return b->dibSection ? sizeof(DIBSECTION) : sizeof(BITMAP);
+    if (b->dibSection && size >= static_cast<int>(sizeof(DIBSECTION))) {
+        DIBSECTION section;
+        memset(&section, 0, sizeof section);
+        section.dsBm = bm;
+        section.dsBmih = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), b->width, b->height, 1, 32, BI_RGB,
+                                          static_cast<DWORD>(b->width) * 4 * b->height, 0, 0, 0, 0};
+        memcpy(buffer, &section, sizeof section);
+        return sizeof section;
+    }
+    if (size < static_cast<int>(sizeof(BITMAP))) return 0;
+    memcpy(buffer, &bm, sizeof bm);
+    return sizeof bm;
+}
+
+UINT WINAPI GetDIBColorTable(HDC, UINT, UINT, RGBQUAD *) { return 0; }
+
+int WINAPI GetClipBox(HDC dc, RECT *box) {
+    if (!isDc(dc) || box == nullptr) return ERROR;
+    *box = RECT{0, 0, dc->bitmap->width, dc->bitmap->height};
+    return SIMPLEREGION;
+}
+
+int WINAPI GetMapMode(HDC dc) { return isDc(dc) ? MM_TEXT : 0; }
+
+int WINAPI GetGraphicsMode(HDC dc) { return isDc(dc) ? GM_COMPATIBLE : 0; }
+
+BOOL WINAPI GetViewportOrgEx(HDC dc, POINT *origin) {
+    if (!isDc(dc) || origin == nullptr) return FALSE;
+    *origin = POINT{0, 0};
+    return TRUE;
+}
+
+BOOL WINAPI GetWindowOrgEx(HDC dc, POINT *origin) { return GetViewportOrgEx(dc, origin); }
+
+DWORD WINAPI GetLayout(HDC dc) { return isDc(dc) ? 0 : GDI_ERROR; }
+
 int WINAPI SetStretchBltMode(HDC dc, int mode) {
     if (!isDc(dc) || mode < BLACKONWHITE || mode > HALFTONE) return 0;
     const int previous = dc->stretchMode;
@@ -177,8 +246,13 @@ int WINAPI GetStretchBltMode(HDC dc) { return isDc(dc) ? dc->stretchMode : 0; }
 BOOL WINAPI StretchBlt(HDC dest, int xDest, int yDest, int wDest, int hDest, HDC src, int xSrc, int ySrc, int wSrc,
                        int hSrc, DWORD rop) {
     if (!isDc(dest) || !isDc(src) || rop != SRCCOPY) return FALSE;
-    return pixelate_win32::stretchCopy(surfaceOf(dest), pixelate_win32::Rect{xDest, yDest, wDest, hDest},
-                                       surfaceOf(src), pixelate_win32::Rect{xSrc, ySrc, wSrc, hSrc},
+    if (otherSampling && copyWithOtherSampling(surfaceOf(dest), pixelate::scaler::Rect{xDest, yDest, wDest, hDest},
+                                               surfaceOf(src), pixelate::scaler::Rect{xSrc, ySrc, wSrc, hSrc},
+                                               dest->stretchMode)) {
+        return TRUE;
+    }
+    return pixelate::scaler::stretchCopy(surfaceOf(dest), pixelate::scaler::Rect{xDest, yDest, wDest, hDest},
+                                       surfaceOf(src), pixelate::scaler::Rect{xSrc, ySrc, wSrc, hSrc},
                                        dest->stretchMode);
 }
 
@@ -188,8 +262,10 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int x
 
 uint32_t PixelateWin32LiveObjects(void) { return liveObjects.load(); }
 
+void PixelateWin32UseOtherSampling(int on) { otherSampling = on != 0; }
+
 const char *PixelateWin32StretchVariant(void) {
-    return pixelate_win32::stretchVariantName(pixelate_win32::stretchVariant());
+    return pixelate::scaler::stretchVariantName(pixelate::scaler::stretchVariant());
 }
 
 }  // extern "C"

@@ -1,9 +1,9 @@
 // The exact road of StretchBlt: every copy GDI makes, pixel by pixel by its index
 // rules, clipped and answered as GDI does. The fast roads are tested against it.
-#include "stretch_roads.h"
-#include "stretch_steps.h"
+#include "roads.h"
+#include "steps.h"
 
-namespace pixelate_win32 {
+namespace pixelate::scaler {
 
 // Rows do not overlap: a negative stride runs them upward in memory from the top row.
 bool validSurface(const Surface &surface) {
@@ -264,4 +264,4 @@ int32_t stretchCopyExact(Surface dst, Rect dstRect, Surface src, Rect srcRect, i
     return 1;
 }
 
-}  // namespace pixelate_win32
+}  // namespace pixelate::scaler

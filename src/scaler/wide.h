@@ -2,13 +2,13 @@
 // AVX-512): a map of source columns per piece, read by shuffles of lanes known only at
 // run time, which GCC's generic vectors build. Included by one source per instruction
 // set, each compiled with its own target flags; everything here has internal linkage.
-#ifndef PIXELATE_WIN32_STRETCH_WIDE_H
-#define PIXELATE_WIN32_STRETCH_WIDE_H
+#ifndef PIXELATE_SCALER_WIDE_H
+#define PIXELATE_SCALER_WIDE_H
 
-#include "stretch_roads.h"
-#include "stretch_steps.h"
+#include "roads.h"
+#include "steps.h"
 
-namespace pixelate_win32 {
+namespace pixelate::scaler {
 namespace {
 
 // The source column of each destination column of a piece, and how a chunk of N
@@ -167,6 +167,6 @@ inline void copyFastWide(const Surface &dst, const Rect &dstRect, const Surface 
 }
 
 }  // namespace
-}  // namespace pixelate_win32
+}  // namespace pixelate::scaler
 
 #endif

@@ -1,9 +1,14 @@
-// The baseline fast road of StretchBlt: four pixels to a vector register, which every
-// target has (SSE2 on x86-64, 128-bit SIMD in WebAssembly).
-#include "stretch_roads.h"
-#include "stretch_steps.h"
+// The fast road of four pixels to a vector, shared by the sources that build it for an
+// instruction set: the baseline (SSE2 on x86-64, 128-bit SIMD in WebAssembly, plain
+// registers on a 32-bit x86 without SSE2) and the SSE2 road of 32-bit x86. Everything here
+// has internal linkage, so each source's copy keeps its own instructions.
+#ifndef PIXELATE_SCALER_FOUR_LANES_H
+#define PIXELATE_SCALER_FOUR_LANES_H
 
-namespace pixelate_win32 {
+#include "roads.h"
+#include "steps.h"
+
+namespace pixelate::scaler {
 namespace {
 
 // The baseline: four pixels in a vector register, as every x86-64 (SSE2) and other
@@ -134,11 +139,7 @@ void writeRowGroup(uint32_t *out, int64_t stride, int64_t rows, const uint32_t *
     }
 }
 
-}  // namespace
-
-bool hasFixedShuffles(int64_t s, int64_t d) { return s == 2 * d || s == 4 * d || d == 2 * s || d == 4 * s; }
-
-void copyFastBaseline(const Surface &dst, const Rect &dstRect, const Surface &src, const Rect &srcRect) {
+inline void copyFourLanes(const Surface &dst, const Rect &dstRect, const Surface &src, const Rect &srcRect) {
     const int64_t dstStride = dst.stride, srcStride = src.stride;
     uint32_t *out = dst.pixels + dstRect.y * dstStride + dstRect.x;
     const uint32_t *in = src.pixels + srcRect.y * srcStride + srcRect.x;
@@ -147,4 +148,7 @@ void copyFastBaseline(const Surface &dst, const Rect &dstRect, const Surface &sr
     });
 }
 
-}  // namespace pixelate_win32
+}  // namespace
+}  // namespace pixelate::scaler
+
+#endif

@@ -2,15 +2,15 @@
 // the baseline and the wide variants. Everything here has internal linkage: the wide
 // variants include it in sources built for other instruction sets, whose copies of these
 // functions must never stand in for the baseline's.
-#ifndef PIXELATE_WIN32_STRETCH_STEPS_H
-#define PIXELATE_WIN32_STRETCH_STEPS_H
+#ifndef PIXELATE_SCALER_STEPS_H
+#define PIXELATE_SCALER_STEPS_H
 
 #include <cstdint>
 #include <cstring>
 
-#include "stretch.h"
+#include "scaler.h"
 
-namespace pixelate_win32 {
+namespace pixelate::scaler {
 namespace {
 
 inline int64_t min64(int64_t a, int64_t b) { return a < b ? a : b; }
@@ -104,9 +104,21 @@ inline void forEachBand(int64_t s, int64_t d, Visit &&visit) {
     for (int64_t j = 0; j < d; ++j, advance(k)) visit(k.value, j, int64_t{1});
 }
 
+// A row of pixels copied whole. On x86 one string move: the C runtime a Windows build
+// calls for memcpy may copy rows of this size several times slower.
+inline void copyRow(uint32_t *out, const uint32_t *in, int64_t columns) {
+#if defined(__x86_64__) || defined(__i386__)
+    void *to = out;
+    const void *from = in;
+    size_t bytes = static_cast<size_t>(columns) * sizeof(uint32_t);
+    asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(bytes) : : "memory");
+#else
+    std::memcpy(out, in, static_cast<size_t>(columns) * sizeof(uint32_t));
+#endif
+}
+
 inline void copyRows(uint32_t *out, int64_t stride, int64_t rows, const uint32_t *in, int64_t columns) {
-    for (int64_t r = 0; r < rows; ++r, out += stride)
-        std::memcpy(out, in, static_cast<size_t>(columns) * sizeof(uint32_t));
+    for (int64_t r = 0; r < rows; ++r, out += stride) copyRow(out, in, columns);
 }
 
 // Any enlargement that is not by 2 or 4, and any row of the wide variants, is built
@@ -114,6 +126,6 @@ inline void copyRows(uint32_t *out, int64_t stride, int64_t rows, const uint32_t
 constexpr int64_t kPieceColumns = 2048;
 
 }  // namespace
-}  // namespace pixelate_win32
+}  // namespace pixelate::scaler
 
 #endif

@@ -1,11 +1,11 @@
-// StretchBlt's roads as the dispatch sees them: the exact one's verdict on a copy, and
+// The scaler's roads as the dispatch sees them: the exact one's verdict on a copy, and
 // the fast road of each instruction set, for the copies fastPathApplies admits.
-#ifndef PIXELATE_WIN32_STRETCH_ROADS_H
-#define PIXELATE_WIN32_STRETCH_ROADS_H
+#ifndef PIXELATE_SCALER_ROADS_H
+#define PIXELATE_SCALER_ROADS_H
 
-#include "stretch.h"
+#include "scaler.h"
 
-namespace pixelate_win32 {
+namespace pixelate::scaler {
 
 // A surface whose rows do not overlap.
 bool validSurface(const Surface &surface);
@@ -18,13 +18,15 @@ Verdict judgeCopy(const Surface &dst, const Rect &dstRect, const Surface &src, c
 // a verdict to draw.
 using FastCopy = void (*)(const Surface &dst, const Rect &dstRect, const Surface &src, const Rect &srcRect);
 void copyFastBaseline(const Surface &dst, const Rect &dstRect, const Surface &src, const Rect &srcRect);
-// Built only where PIXELATE_WIN32_WIDE is set: x86-64 GCC outside Windows.
+// Built only where PIXELATE_SCALER_SSE2 is set: 32-bit x86 by GCC.
+void copyFastSse2(const Surface &dst, const Rect &dstRect, const Surface &src, const Rect &srcRect);
+// Built only where PIXELATE_SCALER_WIDE is set: x86-64 GCC outside Windows.
 void copyFastAvx2(const Surface &dst, const Rect &dstRect, const Surface &src, const Rect &srcRect);
 void copyFastAvx512(const Surface &dst, const Rect &dstRect, const Surface &src, const Rect &srcRect);
 
 // Whether the baseline scales columns s -> d by fixed shuffles.
 bool hasFixedShuffles(int64_t s, int64_t d);
 
-}  // namespace pixelate_win32
+}  // namespace pixelate::scaler
 
 #endif

@@ -1,20 +1,23 @@
-// StretchBlt's dispatch: the exact road for every copy, a fast road for the copies
+// The scaler's dispatch: the exact road for every copy, a fast road for the copies
 // pixelate issues, and the fast road of the widest instruction set the CPU runs, from a
 // table chosen at load.
-#include "stretch.h"
+#include "scaler.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "stretch_roads.h"
-#include "stretch_steps.h"
+#include "roads.h"
+#include "steps.h"
 
-namespace pixelate_win32 {
+namespace pixelate::scaler {
 namespace {
 
 bool runsEverywhere() { return true; }
 
-#ifdef PIXELATE_WIN32_WIDE
+#ifdef PIXELATE_SCALER_SSE2
+bool runsSse2() { return __builtin_cpu_init(), __builtin_cpu_supports("sse2"); }
+#endif
+#ifdef PIXELATE_SCALER_WIDE
 bool runsAvx2() { return __builtin_cpu_init(), __builtin_cpu_supports("avx2"); }
 bool runsAvx512() { return __builtin_cpu_init(), __builtin_cpu_supports("avx512f"); }
 #endif
@@ -29,7 +32,10 @@ struct Road {
 
 const Road roads[] = {
     {StretchVariant::baseline, "baseline", runsEverywhere, copyFastBaseline},
-#ifdef PIXELATE_WIN32_WIDE
+#ifdef PIXELATE_SCALER_SSE2
+    {StretchVariant::sse2, "sse2", runsSse2, copyFastSse2},
+#endif
+#ifdef PIXELATE_SCALER_WIDE
     {StretchVariant::avx2, "avx2", runsAvx2, copyFastAvx2},
     {StretchVariant::avx512, "avx512", runsAvx512, copyFastAvx512},
 #endif
@@ -41,14 +47,15 @@ const Road *roadOf(StretchVariant variant) {
     return nullptr;
 }
 
-// The widest road the CPU runs, or the one PIXELATE_WIN32_STRETCH names if it runs it.
+// The widest road the CPU runs, or the one PIXELATE_SCALER_ROAD names if it runs it.
 const Road *roadAtLoad() {
     const Road *chosen = &roads[0];
     for (const Road &road : roads)
         if (road.runs()) chosen = &road;
-#ifdef PIXELATE_WIN32_WIDE
-    // Only where there is a choice: the browser's module has no environment to read.
-    const char *named = std::getenv("PIXELATE_WIN32_STRETCH");
+#ifdef PIXELATE_SCALER_WIDE
+    // Only on Linux x86-64, for the benchmarks and tests: the Windows DLL and the browser's
+    // module read no environment.
+    const char *named = std::getenv("PIXELATE_SCALER_ROAD");
     for (const Road &road : roads)
         if (named != nullptr && std::strcmp(named, road.name) == 0 && road.runs()) chosen = &road;
 #endif
@@ -97,6 +104,7 @@ int32_t stretchCopy(Surface dst, Rect dstRect, Surface src, Rect srcRect, int32_
 const char *stretchVariantName(StretchVariant v) {
     switch (v) {
         case StretchVariant::baseline: return "baseline";
+        case StretchVariant::sse2: return "sse2";
         case StretchVariant::avx2: return "avx2";
         case StretchVariant::avx512: return "avx512";
     }
@@ -120,4 +128,4 @@ namespace {
 [[maybe_unused]] const bool roadChosenAtLoad = (roadInUse = roadAtLoad()) != nullptr;
 }  // namespace
 
-}  // namespace pixelate_win32
+}  // namespace pixelate::scaler

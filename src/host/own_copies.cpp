@@ -1,0 +1,286 @@
+// Draw's two copies made by the exact scaler straight through the bits of the host's
+// surface and of the work surface, where both are DIB sections of one format and the
+// host's DC maps logical to device pixels one to one. The frame is GDI's own: which
+// source column and row each destination column and row takes is asked of GDI (a
+// one-row and a one-column StretchBlt on probe surfaces), and the copy follows the
+// answer; where the answer is the scaler's own rule, its fast roads make the copy.
+#include <windows.h>
+
+#include <cstring>
+
+#include "host.h"
+#include "scaler.h"
+
+namespace pixelate {
+
+namespace {
+
+constexpr uint32_t kUnwritten = 0xFFFFFFFFu;
+
+// Bytes from one row of a DIB to the next: rows are padded to 4 bytes.
+int64_t dibRowBytes(int32_t width, int32_t bitsPerPixel) { return (int64_t{width} * bitsPerPixel + 31) / 32 * 4; }
+
+// A DIB section of a depth the scaler copies whole pixels of, with its bits.
+bool describeDib(HBITMAP bitmap, DIBSECTION &dib) {
+    std::memset(&dib, 0, sizeof dib);
+    if (bitmap == nullptr || GetObject(bitmap, sizeof dib, &dib) != static_cast<int>(sizeof dib)) return false;
+    const int32_t depth = dib.dsBm.bmBitsPixel;
+    return dib.dsBm.bmBits != nullptr && dib.dsBm.bmWidth > 0 && dib.dsBm.bmHeight > 0 && dib.dsBm.bmPlanes == 1 &&
+           (depth == 8 || depth == 16 || depth == 24 || depth == 32) &&
+           (dib.dsBmih.biCompression == BI_RGB || dib.dsBmih.biCompression == BI_BITFIELDS);
+}
+
+bool sameFormat(const DIBSECTION &a, const DIBSECTION &b) {
+    return a.dsBm.bmBitsPixel == b.dsBm.bmBitsPixel && a.dsBmih.biCompression == b.dsBmih.biCompression &&
+           (a.dsBmih.biCompression != BI_BITFIELDS ||
+            std::memcmp(a.dsBitfields, b.dsBitfields, sizeof a.dsBitfields) == 0);
+}
+
+// A 32-bit top-down DIB section in a memory DC of its own, COLORONCOLOR.
+bool makeProbeSurface(OwnCopies &own, int32_t index, int32_t width, int32_t height) {
+    BITMAPINFO info;
+    std::memset(&info, 0, sizeof info);
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void *bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HDC dc = CreateCompatibleDC(nullptr);
+    own.probeDC[index] = dc;
+    own.probeBitmap[index] = bitmap;
+    if (bitmap == nullptr || bits == nullptr || dc == nullptr || SelectObject(dc, bitmap) == nullptr) return false;
+    SetStretchBltMode(dc, COLORONCOLOR);
+    own.probeBits[index] = static_cast<uint32_t *>(bits);
+    return true;
+}
+
+// Which row of a surface is first in memory, learnt through GDI: one marked pixel of
+// memory row 0 is copied from the picture's top-left corner into a 1 x 1 surface of the
+// same format. rows == 1 answers top-down. The pixel is restored: the surface's picture
+// is unchanged. Returns false if GDI's answer fits neither order.
+bool learnRowOrder(HDC dc, uint8_t *bits, int64_t rowBytes, int32_t rows, int32_t pixelBytes, HDC reference,
+                   const uint8_t *referenceBits, bool &bottomUp) {
+    bottomUp = false;
+    if (rows == 1) return true;
+    uint8_t original[4], last[4], marked[4];
+    GdiFlush();
+    std::memcpy(original, bits, pixelBytes);
+    std::memcpy(last, bits + (rows - 1) * rowBytes, pixelBytes);
+    std::memcpy(marked, original, pixelBytes);
+    // A mark that differs from both rows' pixels, in the low bits of the first byte.
+    for (uint8_t flip = 1; flip < 4; ++flip) {
+        marked[0] = static_cast<uint8_t>(original[0] ^ flip);
+        if (std::memcmp(marked, last, pixelBytes) != 0) break;
+    }
+    std::memcpy(bits, marked, pixelBytes);
+    const BOOL copied = BitBlt(reference, 0, 0, 1, 1, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    std::memcpy(bits, original, pixelBytes);
+    if (!copied) return false;
+    if (std::memcmp(referenceBits, marked, pixelBytes) == 0) return true;
+    bottomUp = std::memcmp(referenceBits, last, pixelBytes) == 0;
+    return bottomUp;
+}
+
+bool prepare(EffectState &state, OwnCopies &own) {
+    const HDC source = static_cast<HDC>(state.sourceDC);
+    const HDC work = static_cast<HDC>(state.workDC);
+    const HBITMAP hostBitmap = static_cast<HBITMAP>(GetCurrentObject(source, OBJ_BITMAP));
+    DIBSECTION host, workDib;
+    if (!describeDib(hostBitmap, host) || !describeDib(static_cast<HBITMAP>(state.workBitmap), workDib) ||
+        !sameFormat(host, workDib) || workDib.dsBm.bmWidth < state.windowWidth ||
+        workDib.dsBm.bmHeight < state.windowHeight) {
+        return false;
+    }
+    const int32_t pixelBytes = host.dsBm.bmBitsPixel / 8;
+    own.hostRowBytes = dibRowBytes(host.dsBm.bmWidth, host.dsBm.bmBitsPixel);
+    own.workRowBytes = dibRowBytes(workDib.dsBm.bmWidth, workDib.dsBm.bmBitsPixel);
+
+    // A 1 x 1 surface of the host's format (and colour table), for learning the row orders.
+    const HBITMAP referenceBitmap = CreateCompatibleBitmap(source, 1, 1);
+    const HDC reference = CreateCompatibleDC(source);
+    DIBSECTION referenceDib;
+    bool hostBottomUp = false, workBottomUp = false;
+    bool known = reference != nullptr && describeDib(referenceBitmap, referenceDib) && sameFormat(host, referenceDib) &&
+                 SelectObject(reference, referenceBitmap) != nullptr;
+    const auto referenceBits = static_cast<const uint8_t *>(referenceDib.dsBm.bmBits);
+    known = known && learnRowOrder(source, static_cast<uint8_t *>(host.dsBm.bmBits), own.hostRowBytes,
+                                   host.dsBm.bmHeight, pixelBytes, reference, referenceBits, hostBottomUp);
+    known = known && learnRowOrder(work, static_cast<uint8_t *>(workDib.dsBm.bmBits), own.workRowBytes,
+                                   workDib.dsBm.bmHeight, pixelBytes, reference, referenceBits, workBottomUp);
+    if (reference != nullptr) DeleteDC(reference);
+    if (referenceBitmap != nullptr) DeleteObject(referenceBitmap);
+    if (!known) return false;
+
+    const auto topOf = [](const DIBSECTION &dib, int64_t rowBytes, bool bottomUp) {
+        return static_cast<uint8_t *>(dib.dsBm.bmBits) + (bottomUp ? (dib.dsBm.bmHeight - 1) * rowBytes : 0);
+    };
+    own.hostTop = topOf(host, own.hostRowBytes, hostBottomUp);
+    own.workTop = topOf(workDib, own.workRowBytes, workBottomUp);
+    if (hostBottomUp) own.hostRowBytes = -own.hostRowBytes;
+    if (workBottomUp) own.workRowBytes = -own.workRowBytes;
+    own.hostBits = host.dsBm.bmBits;
+    own.hostWidth = host.dsBm.bmWidth;
+    own.hostHeight = host.dsBm.bmHeight;
+    own.bitsPerPixel = host.dsBm.bmBitsPixel;
+
+    // Probe sources name their own columns and rows; each tables surface holds a table
+    // for the shrinking copy and one for the enlarging copy.
+    const int32_t width = state.windowWidth, height = state.windowHeight;
+    if (!makeProbeSurface(own, kColumnSource, width, 1) || !makeProbeSurface(own, kColumnTables, width, 2) ||
+        !makeProbeSurface(own, kRowSource, 1, height) || !makeProbeSurface(own, kRowTables, 2, height)) {
+        return false;
+    }
+    GdiFlush();
+    for (int32_t x = 0; x < width; ++x) own.probeBits[kColumnSource][x] = static_cast<uint32_t>(x);
+    for (int32_t y = 0; y < height; ++y) own.probeBits[kRowSource][y] = static_cast<uint32_t>(y);
+    own.hostBitmap = hostBitmap;
+    return true;
+}
+
+// Table t's first entry on the tables surface of its axis (a row of the column tables, a
+// column of the row tables), and the step between entries.
+uint32_t *tableStart(const OwnCopies &own, int32_t t, int32_t position, int32_t windowWidth, int32_t &step) {
+    const bool enlarging = t == kEnlargeColumns || t == kEnlargeRows;
+    step = t == kShrinkColumns || t == kEnlargeColumns ? 1 : 2;
+    if (step == 1) return own.probeBits[kColumnTables] + (enlarging ? windowWidth : 0) + position;
+    return own.probeBits[kRowTables] + int64_t{position} * 2 + (enlarging ? 1 : 0);
+}
+
+scaler::Table tableOf(const OwnCopies &own, int32_t t, int32_t position, int32_t windowWidth) {
+    int32_t step = 1;
+    const uint32_t *entries = tableStart(own, t, position, windowWidth, step);
+    return scaler::Table{entries, step};
+}
+
+// GDI's answer for one axis of a copy of srcExtent pixels from position to dstExtent
+// pixels at position, asked once for each new copy.
+const MappingTable &mappingOf(EffectState &state, int32_t t, int32_t position, int32_t srcExtent,
+                              int32_t dstExtent) {
+    OwnCopies &own = state.ownCopies;
+    MappingTable &m = own.tables[t];
+    if (m.srcExtent == srcExtent && m.dstExtent == dstExtent && m.position == position) return m;
+    m = MappingTable{position, srcExtent, dstExtent, 0, 0};
+    const bool columns = t == kShrinkColumns || t == kEnlargeColumns;
+    const bool enlarging = t == kEnlargeColumns || t == kEnlargeRows;
+    int32_t step = 1;
+    uint32_t *entries = tableStart(own, t, position, state.windowWidth, step);
+    const scaler::Table table{entries, step};
+    GdiFlush();
+    for (int32_t i = 0; i < dstExtent; ++i) entries[int64_t{i} * step] = kUnwritten;
+    const int32_t slot = enlarging ? 1 : 0;
+    const BOOL asked =
+        columns ? StretchBlt(static_cast<HDC>(own.probeDC[kColumnTables]), position, slot, dstExtent, 1,
+                             static_cast<HDC>(own.probeDC[kColumnSource]), position, 0, srcExtent, 1, SRCCOPY)
+                : StretchBlt(static_cast<HDC>(own.probeDC[kRowTables]), slot, position, 1, dstExtent,
+                             static_cast<HDC>(own.probeDC[kRowSource]), 0, position, 1, srcExtent, SRCCOPY);
+    GdiFlush();
+    m.valid = asked && scaler::tableInside(table, dstExtent, position, position + srcExtent);
+    m.followsRule = m.valid &&
+                    scaler::followsRule(table, position, srcExtent, dstExtent,
+                                        columns ? scaler::Direction::columns : scaler::Direction::rows);
+    return m;
+}
+
+// MM_TEXT, no world transform, origins at 0, left-to-right: logical pixels are device pixels.
+bool plainMapping(HDC dc) {
+    POINT viewport{1, 1}, window{1, 1};
+    return GetMapMode(dc) == MM_TEXT && GetGraphicsMode(dc) == GM_COMPATIBLE && GetViewportOrgEx(dc, &viewport) &&
+           GetWindowOrgEx(dc, &window) && viewport.x == 0 && viewport.y == 0 && window.x == 0 && window.y == 0 &&
+           GetLayout(dc) == 0;
+}
+
+// The clipping (clip region, meta region, visible region) leaves the whole rectangle drawn.
+bool unclipped(HDC dc, const Rect &r) {
+    RECT box{0, 0, 0, 0};
+    return GetClipBox(dc, &box) == SIMPLEREGION && box.left <= r.left && box.top <= r.top &&
+           int64_t{box.right} >= int64_t{r.left} + r.width && int64_t{box.bottom} >= int64_t{r.top} + r.height;
+}
+
+// Palette indices copy as bytes only between the same colour tables.
+bool sameColourTables(HDC a, HDC b) {
+    RGBQUAD first[256], second[256];
+    const UINT count = GetDIBColorTable(a, 0, 256, first);
+    return count > 0 && GetDIBColorTable(b, 0, 256, second) == count &&
+           std::memcmp(first, second, count * sizeof(RGBQUAD)) == 0;
+}
+
+// The host's DC still holds the surface learnt at Initialize, as it was.
+bool hostSurfaceUnchanged(const OwnCopies &own, HDC source) {
+    DIBSECTION host;
+    return GetCurrentObject(source, OBJ_BITMAP) == own.hostBitmap &&
+           describeDib(static_cast<HBITMAP>(own.hostBitmap), host) && host.dsBm.bmBits == own.hostBits &&
+           host.dsBm.bmWidth == own.hostWidth && host.dsBm.bmHeight == own.hostHeight &&
+           host.dsBm.bmBitsPixel == own.bitsPerPixel;
+}
+
+// One copy: by the scaler's fast roads where GDI's answer is its rule and pixels are 32
+// bits, else by the tables.
+void copy(uint8_t *dstTop, int64_t dstRowBytes, int32_t dstWidth, int32_t dstHeight, const scaler::Rect &dstRect,
+          const uint8_t *srcTop, int64_t srcRowBytes, int32_t srcWidth, int32_t srcHeight,
+          const scaler::Rect &srcRect, int32_t pixelBytes, const scaler::Table &columns, const scaler::Table &rows,
+          bool followsRule) {
+    if (followsRule && pixelBytes == 4) {
+        // Rows of a DIB are whole 32-bit pixels apart.
+        const scaler::Surface dst{reinterpret_cast<uint32_t *>(dstTop), static_cast<int32_t>(dstRowBytes / 4),
+                                  dstWidth, dstHeight};
+        const scaler::Surface src{reinterpret_cast<uint32_t *>(const_cast<uint8_t *>(srcTop)),
+                                  static_cast<int32_t>(srcRowBytes / 4), srcWidth, srcHeight};
+        scaler::stretchCopy(dst, dstRect, src, srcRect, scaler::kColorOnColor);
+        return;
+    }
+    scaler::copyByTables(scaler::ByteSurface{dstTop, dstRowBytes, pixelBytes},
+                         scaler::ByteRect{dstRect.x, dstRect.y, dstRect.width, dstRect.height},
+                         scaler::ByteSurface{const_cast<uint8_t *>(srcTop), srcRowBytes, pixelBytes}, columns, rows);
+}
+
+}  // namespace
+
+void releaseOwnCopies(EffectState &state) {
+    OwnCopies &own = state.ownCopies;
+    for (int32_t i = 0; i < kProbeSurfaces; ++i) {
+        if (own.probeDC[i] != nullptr) DeleteDC(static_cast<HDC>(own.probeDC[i]));
+        if (own.probeBitmap[i] != nullptr) DeleteObject(static_cast<HBITMAP>(own.probeBitmap[i]));
+    }
+    own = OwnCopies{};
+}
+
+void prepareOwnCopies(EffectState &state) {
+    releaseOwnCopies(state);
+    if (!prepare(state, state.ownCopies)) releaseOwnCopies(state);
+}
+
+bool drawWithOwnCopies(EffectState &state, const Rect &r, const ReducedSize &reduced) {
+    OwnCopies &own = state.ownCopies;
+    const HDC source = static_cast<HDC>(state.sourceDC);
+    if (own.hostBitmap == nullptr || reduced.width <= 0 || reduced.height <= 0) return false;
+    if (int64_t{r.left} + r.width > own.hostWidth || int64_t{r.top} + r.height > own.hostHeight) return false;
+    if (!hostSurfaceUnchanged(own, source) || !plainMapping(source) || !unclipped(source, r)) return false;
+    if (own.bitsPerPixel == 8 && !sameColourTables(source, static_cast<HDC>(state.workDC))) return false;
+
+    const MappingTable &shrinkColumns = mappingOf(state, kShrinkColumns, r.left, r.width, reduced.width);
+    const MappingTable &shrinkRows = mappingOf(state, kShrinkRows, r.top, r.height, reduced.height);
+    const MappingTable &enlargeColumns = mappingOf(state, kEnlargeColumns, r.left, reduced.width, r.width);
+    const MappingTable &enlargeRows = mappingOf(state, kEnlargeRows, r.top, reduced.height, r.height);
+    if (!shrinkColumns.valid || !shrinkRows.valid || !enlargeColumns.valid || !enlargeRows.valid) return false;
+
+    // GDI's queued drawing lands in the bits before they are read.
+    GdiFlush();
+    const int32_t pixelBytes = own.bitsPerPixel / 8;
+    const scaler::Rect region{r.left, r.top, r.width, r.height};
+    const scaler::Rect shrunk{r.left, r.top, reduced.width, reduced.height};
+    copy(own.workTop, own.workRowBytes, state.windowWidth, state.windowHeight, shrunk, own.hostTop,
+         own.hostRowBytes, own.hostWidth, own.hostHeight, region, pixelBytes,
+         tableOf(own, kShrinkColumns, r.left, state.windowWidth), tableOf(own, kShrinkRows, r.top, state.windowWidth),
+         shrinkColumns.followsRule && shrinkRows.followsRule);
+    copy(own.hostTop, own.hostRowBytes, own.hostWidth, own.hostHeight, region, own.workTop, own.workRowBytes,
+         state.windowWidth, state.windowHeight, shrunk, pixelBytes,
+         tableOf(own, kEnlargeColumns, r.left, state.windowWidth),
+         tableOf(own, kEnlargeRows, r.top, state.windowWidth), enlargeColumns.followsRule && enlargeRows.followsRule);
+    return true;
+}
+
+}  // namespace pixelate
