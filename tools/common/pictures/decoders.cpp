@@ -144,9 +144,20 @@ bool readPictureSize(const std::vector<uint8_t> &file, int &width, int &height, 
         return false;
     }
     int channels = 0;
-    if (stbi_info_from_memory(file.data(), int(file.size()), &width, &height, &channels) != 0) return true;
+    if (stbi_info_from_memory(file.data(), int(file.size()), &width, &height, &channels) != 0) {
+        // A BMP's height is signed: negative lists the rows top first, as the decoder reads it.
+        if (file[0] == 'B' && file[1] == 'M' && height < 0 && height != INT_MIN) height = -height;
+        return true;
+    }
     if (reason != nullptr) *reason = headerFailure(file);
     return false;
+}
+
+bool isTga(const std::vector<uint8_t> &file) {
+    if (file.empty() || file.size() > size_t(INT_MAX)) return false;
+    stbi__context context;
+    stbi__start_mem(&context, file.data(), int(file.size()));
+    return stbi__tga_test(&context) != 0;
 }
 
 bool decodeRgba(const std::vector<uint8_t> &file, int &width, int &height, std::vector<uint8_t> &rgba,

@@ -17,6 +17,9 @@ bool decodersCanRead(const std::vector<uint8_t> &file, std::string &reason);
 // them, with the short reason of the decoder its signature names (empty if it gave none).
 bool readPictureSize(const std::vector<uint8_t> &file, int &width, int &height, std::string *reason = nullptr);
 
+// Whether the TGA decoder takes the file for a TGA (a TGA has no signature).
+bool isTga(const std::vector<uint8_t> &file);
+
 // Decodes a whole picture (a GIF's first frame) to 8-bit RGBA rows, top row first.
 // On failure returns false with the decoder's short reason (empty if it gave none), or
 // a sentence for a limit held here.

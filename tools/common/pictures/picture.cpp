@@ -128,6 +128,10 @@ DecodedPicture decodePicture(const std::vector<uint8_t> &file, const std::string
         decoded.status = header.status;
         return decoded;
     }
+    if (pixelDataEndsEarly(file)) {
+        decoded.status = Status{StatusCode::pictureUndecodable, subject, describeDecoderFailure(file, "")};
+        return decoded;
+    }
     int width = header.width;
     int height = header.height;
     std::vector<uint8_t> rgba;

@@ -77,6 +77,10 @@ DecodedPicture decodePicture(const std::vector<uint8_t> &file, const std::string
 // give is returned as it is.
 std::string describeDecoderFailure(const std::vector<uint8_t> &file, const std::string &decoderReason);
 
+// Whether a BMP's or TGA's pixel data runs past the file's end (the decoders would
+// draw the missing rows black); checked before decoding.
+bool pixelDataEndsEarly(const std::vector<uint8_t> &file);
+
 // The picture in a window of the given size: scaled to cover it and centred.
 Picture fitPicture(const Picture &picture, int32_t width, int32_t height);
 
