@@ -139,8 +139,8 @@ std::string headerFailure(const std::vector<uint8_t> &file) {
 
 bool readPictureSize(const std::vector<uint8_t> &file, int &width, int &height, std::string *reason) {
     std::string unread;
-    if (file.empty() || file.size() > size_t(INT_MAX) || !decodersCanRead(file, unread)) {
-        if (reason != nullptr) *reason = file.empty() ? "" : unread.empty() ? "the file is larger than 2 GiB" : unread;
+    if (file.empty() || file.size() > maxPictureFileBytes || !decodersCanRead(file, unread)) {
+        if (reason != nullptr) *reason = file.empty() ? "" : unread.empty() ? fileTooLargeReason : unread;
         return false;
     }
     int channels = 0;
@@ -154,7 +154,7 @@ bool readPictureSize(const std::vector<uint8_t> &file, int &width, int &height, 
 }
 
 bool isTga(const std::vector<uint8_t> &file) {
-    if (file.empty() || file.size() > size_t(INT_MAX)) return false;
+    if (file.empty() || file.size() > maxPictureFileBytes) return false;
     stbi__context context;
     stbi__start_mem(&context, file.data(), int(file.size()));
     return stbi__tga_test(&context) != 0;
@@ -162,8 +162,8 @@ bool isTga(const std::vector<uint8_t> &file) {
 
 bool decodeRgba(const std::vector<uint8_t> &file, int &width, int &height, std::vector<uint8_t> &rgba,
                    std::string &reason) {
-    if (file.empty() || file.size() > size_t(INT_MAX)) {
-        reason = file.empty() ? "" : "the file is larger than 2 GiB";
+    if (file.empty() || file.size() > maxPictureFileBytes) {
+        reason = file.empty() ? "" : fileTooLargeReason;
         return false;
     }
     if (!decodersCanRead(file, reason)) return false;
