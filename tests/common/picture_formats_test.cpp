@@ -1,6 +1,7 @@
 // Pictures as their writers lay them out: every valid seed of the picture fuzzer
 // decodes; BMPs read top-down and bottom-up alike; BMP and TGA files cut short in
 // their pixel data say so instead of drawing the missing rows black.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +164,33 @@ TEST(PictureFormats, PixelDataCutShortEndsEarly) {
         const DecodedPicture decoded = decodePicture(cut, c.name);
         EXPECT_EQ(decoded.status.code, StatusCode::pictureUndecodable) << c.name;
         EXPECT_EQ(decoded.status.detail, "the file ends early: it may be cut short") << c.name;
+    }
+}
+
+// A progressive JPEG with its first scan repeated: the decoder's work grows with the
+// scans, so past the limit the file is refused before any is decoded.
+TEST(PictureFormats, JpegScansAreBounded) {
+    const std::vector<uint8_t> seed = readBytes(std::filesystem::path(FUZZ_PICTURES) / "jpeg-progressive.jpg");
+    // The scan: its marker up to the end-of-image marker that follows its data.
+    const uint8_t sos[] = {0xFF, 0xDA};
+    const auto scan = std::search(seed.begin(), seed.end(), std::begin(sos), std::end(sos));
+    ASSERT_NE(scan, seed.end());
+    ASSERT_EQ(std::search(scan + 2, seed.end(), std::begin(sos), std::end(sos)), seed.end()) << "one scan";
+    ASSERT_EQ(seed[seed.size() - 1], 0xD9);
+    const std::vector<uint8_t> oneScan(scan, seed.end() - 2);
+    for (const int32_t scans : {1, 2, int32_t(maxJpegScans), int32_t(maxJpegScans) + 1, 10000}) {
+        std::vector<uint8_t> file(seed.begin(), scan);
+        for (int32_t i = 0; i < scans; ++i) file.insert(file.end(), oneScan.begin(), oneScan.end());
+        file.insert(file.end(), seed.end() - 2, seed.end());
+        const DecodedPicture decoded = decodePicture(file, "picture 'scans.jpg'");
+        if (scans <= maxJpegScans) {
+            EXPECT_TRUE(decoded.status.ok()) << scans << ": " << statusText(decoded.status);
+        } else {
+            EXPECT_EQ(statusText(decoded.status), "cannot decode picture 'scans.jpg': the JPEG has more than " +
+                                                      std::to_string(maxJpegScans) + " scans: the decoder reads at most " +
+                                                      std::to_string(maxJpegScans))
+                << scans;
+        }
     }
 }
 

@@ -12,6 +12,9 @@ namespace pixelate::tools {
 // Why a file of more than maxPictureFileBytes is not given to the decoders.
 constexpr const char *fileTooLargeReason = "the file is larger than 2 GiB";
 
+// Why a JPEG of more than maxJpegScans scans is not given to the decoders.
+constexpr const char *jpegScansReason = "the JPEG has more than 256 scans: the decoder reads at most 256";
+
 // Whether the decoders can be given the file at all: false, with a reason, for the
 // faults they do not guard against themselves. The two functions below check it too.
 bool decodersCanRead(const std::vector<uint8_t> &file, std::string &reason);

@@ -30,6 +30,10 @@ constexpr int64_t maxPicturePixels = int64_t{1} << 25;
 // more than the limit (a chunk that lies about its length, data that inflates past
 // the picture) is refused before the allocation.
 constexpr size_t maxDecoderBytes = size_t{1} << 30;
+// The most scans a JPEG may hold: the decoder goes over every block a scan covers, so
+// the work grows with the scans (a progressive file holds about ten, each component's
+// coefficients refined in a few). 256 scans of 8192 x 4096 take about a second.
+constexpr int32_t maxJpegScans = 256;
 // The largest picture file the decoders are given, 2 GiB less a byte; a larger one
 // is refused unread (pictureFileTooLarge).
 constexpr uint64_t maxPictureFileBytes = 0x7fffffff;
