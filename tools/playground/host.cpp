@@ -107,6 +107,25 @@ PLAYGROUND_EXPORT(playgroundLoadPicture) int32_t playgroundLoadPicture(uint32_t 
     return 1;
 }
 
+// The picture's pixels, 0x00RRGGBB, rows top first: what a worker decoded, for the page.
+PLAYGROUND_EXPORT(playgroundPicturePixels) uint32_t *playgroundPicturePixels(void) { return picture.pixels.data(); }
+
+// The picture from pixels a worker's module decoded (playgroundPicturePixels there),
+// width x height of them in the input. On failure returns 0 and keeps the picture it had.
+PLAYGROUND_EXPORT(playgroundSetPicture) int32_t playgroundSetPicture(int32_t width, int32_t height) {
+    if (width < 1 || height < 1 || width > tools::maxPictureFileSide || height > tools::maxPictureFileSide ||
+        int64_t{width} * height > tools::maxPicturePixels || input.size() != size_t(width) * size_t(height) * 4 + 1) {
+        problem = "the decoded picture does not fit the limits";
+        return 0;
+    }
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(size_t(width) * size_t(height));
+    std::memcpy(picture.pixels.data(), input.data(), picture.pixels.size() * 4);
+    pictureIsCard = false;
+    return 1;
+}
+
 // The built-in test card, painted at the window's size whenever it opens.
 PLAYGROUND_EXPORT(playgroundUseTestCard) void playgroundUseTestCard(void) {
     pictureIsCard = true;
