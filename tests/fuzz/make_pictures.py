@@ -221,6 +221,15 @@ def seeds():
         "jpeg-grey.jpg": jpeg(W, H),
         "jpeg-colour-420.jpg": jpeg(W, H, 3, sampling=0x22),
         "jpeg-progressive.jpg": jpeg(W, H, 3, progressive=True),
+        # Of a size that takes the decoders past their first rows and codes: a few KB each.
+        "large-seed-png-interlaced-palette-trns.png": png(160, 120, 3, 8, 1, extra=chunk(b"tRNS", b"\x00\x80\xff\x40")),
+        "large-seed-png-rgba.png": png(128, 96, 6),
+        "large-seed-bmp-24-bottom-up.bmp": bmp(64, 48),
+        "large-seed-bmp-32-top-down.bmp": bmp(64, 48, 32, top_down=True),
+        "large-seed-tga-rle.tga": tga(64, 48, rle=True),
+        "large-seed-gif-animated.gif": gif(64, 48, [(0, 0, 64, 48), (8, 8, 32, 24), (16, 4, 40, 40)], transparent=1),
+        "large-seed-jpeg-baseline.jpg": jpeg(512, 384, 3, sampling=0x22),
+        "large-seed-jpeg-progressive.jpg": jpeg(512, 384, 3, progressive=True),
     }
     good = png(W, H)
     odd = {

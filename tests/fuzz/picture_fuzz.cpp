@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "frame_surface.h"
@@ -72,6 +75,22 @@ extern "C" __declspec(dllexport) void PIXELATE_CALL ZelkGetWindowSize(int32_t *w
 
 // Declared as the plug-in calls it (PixelateGetSrcDCFn).
 extern "C" __declspec(dllexport) void *PIXELATE_CALL ZelkGetSrcDC(void) { return frameDC; }
+
+// The valid seeds decode: a refusal of a valid picture is a finding as a crash is.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    std::ifstream list(FUZZ_VALID_PICTURES);
+    check(bool(list));
+    for (std::string name; std::getline(list, name);) {
+        if (name.empty() || name[0] == '#') continue;
+        std::ifstream in(std::string(FUZZ_PICTURES) + "/" + name, std::ios::binary);
+        const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const tools::DecodedPicture decoded = tools::decodePicture(file, "valid seed '" + name + "'");
+        if (decoded.status.ok()) continue;
+        std::fprintf(stderr, "%s\n", tools::statusText(decoded.status).c_str());
+        std::abort();
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const tools::DecodedPicture decoded = tools::decodePicture(std::vector<uint8_t>(data, data + size), "the picture");

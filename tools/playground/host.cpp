@@ -80,6 +80,15 @@ PLAYGROUND_EXPORT(playgroundInput) uint8_t *playgroundInput(uint32_t size) {
     return input.data();
 }
 
+namespace {
+
+// The input as text: every byte given to playgroundInput, without the zero after them.
+std::string inputText() {
+    return input.empty() ? std::string() : std::string(reinterpret_cast<const char *>(input.data()), input.size() - 1);
+}
+
+}  // namespace
+
 // The picture from the first size bytes of the input. On failure returns 0 and
 // keeps the picture it had; playgroundProblem says why.
 PLAYGROUND_EXPORT(playgroundLoadPicture) int32_t playgroundLoadPicture(uint32_t size) {
@@ -94,6 +103,25 @@ PLAYGROUND_EXPORT(playgroundLoadPicture) int32_t playgroundLoadPicture(uint32_t 
         return 0;
     }
     picture = std::move(decoded.picture);
+    pictureIsCard = false;
+    return 1;
+}
+
+// The picture's pixels, 0x00RRGGBB, rows top first: what a worker decoded, for the page.
+PLAYGROUND_EXPORT(playgroundPicturePixels) uint32_t *playgroundPicturePixels(void) { return picture.pixels.data(); }
+
+// The picture from pixels a worker's module decoded (playgroundPicturePixels there),
+// width x height of them in the input. On failure returns 0 and keeps the picture it had.
+PLAYGROUND_EXPORT(playgroundSetPicture) int32_t playgroundSetPicture(int32_t width, int32_t height) {
+    if (width < 1 || height < 1 || width > tools::maxPictureFileSide || height > tools::maxPictureFileSide ||
+        int64_t{width} * height > tools::maxPicturePixels || input.size() != size_t(width) * size_t(height) * 4 + 1) {
+        problem = "the decoded picture does not fit the limits";
+        return 0;
+    }
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(size_t(width) * size_t(height));
+    std::memcpy(picture.pixels.data(), input.data(), picture.pixels.size() * 4);
     pictureIsCard = false;
     return 1;
 }
@@ -212,6 +240,8 @@ void writeCommand(playground::JsonWriter &json, const tools::PlannedCommand &com
     json.string("refusal", tools::refusalText(report));
     json.beginArray("warnings");
     for (const std::string &line : tools::warningTexts(report)) json.string(nullptr, line);
+    const std::string zeroNote = tools::zeroByteNote(command.text);
+    if (!zeroNote.empty()) json.string(nullptr, zeroNote);
     json.endArray();
     json.endObject();
 }
@@ -221,12 +251,14 @@ void writeCommand(playground::JsonWriter &json, const tools::PlannedCommand &com
 // The run of the commands in the input, one per line, in the current window, with
 // heldFrames frames after each animation: as JSON, the frames and each command.
 PLAYGROUND_EXPORT(playgroundPlan) uint8_t *playgroundPlan(int32_t heldFrames) {
+    // The whole input, zero bytes and all, as --check reads a file: a line's zero byte is noted, not an end.
     std::vector<std::string> lines;
-    const char *text = input.empty() ? "" : reinterpret_cast<const char *>(input.data());
-    for (const char *line = text; *line != '\0';) {
-        const char *end = std::strchr(line, '\n');
-        lines.emplace_back(line, end == nullptr ? std::strlen(line) : size_t(end - line));
-        line = end == nullptr ? line + lines.back().size() : end + 1;
+    const std::string text = inputText();
+    for (size_t from = 0; from < text.size();) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(from, end - from));
+        from = end + 1;
     }
     plan = tools::planRun(lines, window.width(), window.height(), tools::RunRhythm{1, heldFrames});
     playground::JsonWriter json;
@@ -242,7 +274,7 @@ PLAYGROUND_EXPORT(playgroundPlan) uint8_t *playgroundPlan(int32_t heldFrames) {
 // The input's first line names the script, the rest is the script: its findings in the
 // output, one line each as pixelate-preview --check prints them for a file of that name.
 PLAYGROUND_EXPORT(playgroundCheck) uint8_t *playgroundCheck(void) {
-    const std::string text = input.empty() ? std::string() : reinterpret_cast<const char *>(input.data());
+    const std::string text = inputText();
     const size_t newline = text.find('\n');
     const std::string name = text.substr(0, newline);
     const tools::ScriptCheck check = tools::checkScript(newline == std::string::npos ? std::string() : text.substr(newline + 1),

@@ -117,7 +117,8 @@ int check(const Options &options) {
 
 int run(const Options &options) {
     checkOutputsApart(options.animation, options.sheet, options.frames);
-    catchInterrupts();
+    // Until an output claims its place a signal ends the run as it would any program:
+    // there is nothing to remove, and reading or decoding the picture need not look.
     const Picture picture = windowPicture(options);
 
     // Everything the run will do is known and checked before the first frame.
@@ -134,7 +135,9 @@ int run(const Options &options) {
                              " (use a smaller --cell-width, fewer frames, or --sheet none)");
     }
 
-    // Every output claims its place before the run, so a bad path fails at once.
+    // Every output claims its place before the run, so a bad path fails at once; from
+    // here a signal is recorded and the run stops at its next check, its files removed.
+    catchInterrupts();
     std::optional<PendingFile> animationFile;
     std::optional<PendingFile> sheetFile;
     std::optional<FrameFiles> frameFiles;

@@ -159,7 +159,15 @@ bool writeAll(int descriptor, const uint8_t *bytes, size_t size) {
 #endif
 }
 
-// The number of a file named frame-NNNN.png (four digits or more), else 0.
+// The name of frame number (from 1): four digits or more, as many as the number needs.
+std::string frameFileName(uint32_t number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%04u.png", unsigned(number));
+    return name;
+}
+
+// The number of a file named exactly as a run names a frame (frame-0012.png, not
+// frame-00012.png), else 0.
 uint32_t frameFileNumber(const std::string &name) {
     const std::string prefix = "frame-";
     const std::string suffix = ".png";
@@ -168,7 +176,8 @@ uint32_t frameFileNumber(const std::string &name) {
         return 0;
     const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
     if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
-    return uint32_t(std::stoul(digits));
+    const uint32_t number = uint32_t(std::stoul(digits));
+    return number != 0 && name == frameFileName(number) ? number : 0;
 }
 
 // The path as the file system will see it: absolute, with links and ".." resolved
@@ -384,8 +393,7 @@ void FrameFiles::stopEncoder() {
 }
 
 void FrameFiles::write(const std::vector<uint8_t> &png) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%04u.png", unsigned(files_.size() + 1));
+    const std::string name = frameFileName(uint32_t(files_.size() + 1));
     const std::string label = staging_.empty() ? std::string() : folder_.filename().string() + "~" + name;
     files_.push_back(std::make_unique<PendingFile>(folder_ / name, staging_, label));
     files_.back()->write(png);
@@ -403,7 +411,9 @@ void FrameFiles::commit() {
     committed_ = true;
     for (fs::directory_iterator entry(folder_, error), end; !error && entry != end; entry.increment(error)) {
         const uint32_t number = frameFileNumber(entry->path().filename().string());
-        if (number > files_.size() && entry->is_regular_file(error)) fs::remove(entry->path(), error);
+        // A link is not a frame this run or an earlier one wrote, whatever it points at.
+        if (number > files_.size() && entry->symlink_status(error).type() == fs::file_type::regular)
+            fs::remove(entry->path(), error);
     }
 }
 

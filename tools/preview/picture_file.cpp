@@ -13,17 +13,31 @@ namespace preview {
 
 namespace {
 
+// The file's bytes, up to the decoders' limit: a regular file larger than that is
+// refused unread, anything else (a pipe, a device) read no further than a byte past it.
 std::vector<uint8_t> readFile(const std::string &path) {
-    if (std::filesystem::is_directory(path)) throw RunFailure("cannot read picture '" + path + "': it is a folder");
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status)) throw RunFailure("cannot read picture '" + path + "': it is a folder");
+    const std::string subject = "picture '" + path + "'";
+    const auto tooLarge = [&subject] {
+        return RunFailure(pixelate::tools::statusText(pixelate::tools::pictureFileTooLarge(subject)));
+    };
+    if (std::filesystem::is_regular_file(status) &&
+        std::filesystem::file_size(path, error) > pixelate::tools::maxPictureFileBytes && !error)
+        throw tooLarge();
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) throw RunFailure("cannot read picture '" + path + "': " + std::strerror(errno));
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
     size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    while (bytes.size() <= pixelate::tools::maxPictureFileBytes &&
+           (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) throw RunFailure("cannot read picture '" + path + "': read error");
+    if (bytes.size() > pixelate::tools::maxPictureFileBytes) throw tooLarge();
     return bytes;
 }
 

@@ -10,13 +10,20 @@ bool isCommandLine(const std::string &line) {
     return false;
 }
 
+std::string zeroByteNote(const std::string &line, int64_t *column) {
+    const size_t zero = line.find('\0');
+    if (zero == std::string::npos) return std::string();
+    if (column != nullptr) *column = int64_t(zero) + 1;
+    return "the text ends at this zero byte: the library never sees the rest";
+}
+
 void checkScriptLine(ScriptCheck &check, int64_t lineNumber, std::string line, int32_t windowWidth,
                      int32_t windowHeight) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!isCommandLine(line)) return;
     ++check.commands;
-    // A host hands Message a zero-terminated text: it ends at the line's first zero byte.
-    const size_t zero = line.find('\0');
+    int64_t zeroColumn = 0;
+    const std::string zeroNote = zeroByteNote(line, &zeroColumn);
     const CommandReport report = reportCommand(line.c_str(), windowWidth, windowHeight);
     if (report.taken == 0) {
         check.findings.push_back(ScriptFinding{lineNumber, refusalColumn(report), true, refusalText(report)});
@@ -28,9 +35,8 @@ void checkScriptLine(ScriptCheck &check, int64_t lineNumber, std::string line, i
             ScriptFinding{lineNumber, warningColumn(report, Warning(bit)), false, warningText(report, Warning(bit))});
         ++check.warnings;
     }
-    if (zero != std::string::npos) {
-        check.findings.push_back(ScriptFinding{lineNumber, int64_t(zero) + 1, false,
-                                               "the text ends at this zero byte: the library never sees the rest"});
+    if (!zeroNote.empty()) {
+        check.findings.push_back(ScriptFinding{lineNumber, zeroColumn, false, zeroNote});
         ++check.warnings;
     }
 }

@@ -28,6 +28,10 @@ struct ScriptCheck {
 // Whether a line is a command text: a line holding only white space is not.
 bool isCommandLine(const std::string &line);
 
+// The note about a line holding a zero byte (a host hands Message a zero-terminated
+// text, so the text ends there) and the column of that byte, from 1; empty if none.
+std::string zeroByteNote(const std::string &line, int64_t *column = nullptr);
+
 // Checks one line of a script as the command text it is in a window of the given size,
 // adding its findings to check. A "\r" before the line's end is not part of the text.
 void checkScriptLine(ScriptCheck &check, int64_t lineNumber, std::string line, int32_t windowWidth,

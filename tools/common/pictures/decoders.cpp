@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "decoders.h"
 #include "picture.h"
 
 namespace pixelate::tools {
@@ -44,19 +45,22 @@ void decoderFree(void *block) {
 
 }  // namespace
 
-// stb_image 2.27 writes past its tables when a JPEG Huffman table (DHT) lists more than
-// 256 codes, both while reading the header and while decoding. Every DHT that stb may
-// reach is checked first: the markers are walked as stb reads them, segments skipped by
-// their length and scans by their data up to the next marker.
-bool jpegTablesFit(const std::vector<uint8_t> &file) {
+// What makes a JPEG unsafe to give stb_image 2.27, found by walking the markers as stb
+// reads them (segments skipped by their length, scans by their data up to the next
+// marker); nullptr if nothing. stb writes past its tables when a Huffman table (DHT)
+// lists more than 256 codes, both while reading the header and while decoding; and it
+// decodes every scan over all the blocks it covers, so the work grows with the scans,
+// which cost the file only a few bytes each (a progressive file writes about ten).
+const char *jpegRefusal(const std::vector<uint8_t> &file) {
     // stb takes a file for a JPEG when it starts with a marker SOI, fill bytes before it allowed.
     const size_t size = file.size();
     size_t soi = 0;
     while (soi < size && file[soi] == 0xFF) ++soi;
-    if (soi == 0 || soi >= size || file[soi] != 0xD8) return true;
+    if (soi == 0 || soi >= size || file[soi] != 0xD8) return nullptr;
     auto byteAt = [&file, size](size_t at) -> size_t { return at < size ? file[at] : 0; };
     auto isRestart = [](uint8_t marker) { return marker >= 0xD0 && marker <= 0xD7; };
     size_t at = soi + 1;
+    size_t scans = 0;
     while (at + 1 < size) {
         if (file[at] != 0xFF || file[at + 1] == 0xFF) {  // padding, or a fill byte before a marker
             ++at;
@@ -71,17 +75,18 @@ bool jpegTablesFit(const std::vector<uint8_t> &file) {
             for (size_t left = length >= 2 ? length - 2 : 0; left > 0;) {
                 size_t codes = 0;
                 for (size_t i = 1; i <= 16; ++i) codes += byteAt(table + i);
-                if (codes > 256) return false;
+                if (codes > 256) return "corrupt JPEG: a Huffman table of more than 256 codes";
                 table += 17 + codes;
                 left = left > 17 + codes ? left - 17 - codes : 0;
             }
         }
         at += length;
         if (marker == 0xDA) {
+            if (++scans > size_t(maxJpegScans)) return jpegScansReason;
             while (at + 1 < size && !(file[at] == 0xFF && file[at + 1] != 0x00 && !isRestart(file[at + 1]))) ++at;
         }
     }
-    return true;
+    return nullptr;
 }
 
 }  // namespace pixelate::tools
@@ -103,13 +108,12 @@ bool jpegTablesFit(const std::vector<uint8_t> &file) {
 #include <climits>
 #include <cstring>
 
-#include "decoders.h"
-
 namespace pixelate::tools {
 
 bool decodersCanRead(const std::vector<uint8_t> &file, std::string &reason) {
-    if (jpegTablesFit(file)) return true;
-    reason = "corrupt JPEG: a Huffman table of more than 256 codes";
+    const char *refusal = jpegRefusal(file);
+    if (refusal == nullptr) return true;
+    reason = refusal;
     return false;
 }
 
@@ -139,20 +143,31 @@ std::string headerFailure(const std::vector<uint8_t> &file) {
 
 bool readPictureSize(const std::vector<uint8_t> &file, int &width, int &height, std::string *reason) {
     std::string unread;
-    if (file.empty() || file.size() > size_t(INT_MAX) || !decodersCanRead(file, unread)) {
-        if (reason != nullptr) *reason = file.empty() ? "" : unread.empty() ? "the file is larger than 2 GiB" : unread;
+    if (file.empty() || file.size() > maxPictureFileBytes || !decodersCanRead(file, unread)) {
+        if (reason != nullptr) *reason = file.empty() ? "" : unread.empty() ? fileTooLargeReason : unread;
         return false;
     }
     int channels = 0;
-    if (stbi_info_from_memory(file.data(), int(file.size()), &width, &height, &channels) != 0) return true;
+    if (stbi_info_from_memory(file.data(), int(file.size()), &width, &height, &channels) != 0) {
+        // A BMP's height is signed: negative lists the rows top first, as the decoder reads it.
+        if (file[0] == 'B' && file[1] == 'M' && height < 0 && height != INT_MIN) height = -height;
+        return true;
+    }
     if (reason != nullptr) *reason = headerFailure(file);
     return false;
 }
 
+bool isTga(const std::vector<uint8_t> &file) {
+    if (file.empty() || file.size() > maxPictureFileBytes) return false;
+    stbi__context context;
+    stbi__start_mem(&context, file.data(), int(file.size()));
+    return stbi__tga_test(&context) != 0;
+}
+
 bool decodeRgba(const std::vector<uint8_t> &file, int &width, int &height, std::vector<uint8_t> &rgba,
                    std::string &reason) {
-    if (file.empty() || file.size() > size_t(INT_MAX)) {
-        reason = file.empty() ? "" : "the file is larger than 2 GiB";
+    if (file.empty() || file.size() > maxPictureFileBytes) {
+        reason = file.empty() ? "" : fileTooLargeReason;
         return false;
     }
     if (!decodersCanRead(file, reason)) return false;

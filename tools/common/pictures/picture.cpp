@@ -80,6 +80,10 @@ Picture makeTestCard(int32_t width, int32_t height) {
     return card;
 }
 
+Status pictureFileTooLarge(const std::string &subject) {
+    return Status{StatusCode::pictureUnreadable, subject, fileTooLargeReason};
+}
+
 PictureHeader readPictureHeader(const std::vector<uint8_t> &file, const std::string &subject) {
     PictureHeader header;
     std::string reason;
@@ -126,6 +130,10 @@ DecodedPicture decodePicture(const std::vector<uint8_t> &file, const std::string
     const PictureHeader header = readPictureHeader(file, subject);
     if (!header.status.ok()) {
         decoded.status = header.status;
+        return decoded;
+    }
+    if (pixelDataEndsEarly(file)) {
+        decoded.status = Status{StatusCode::pictureUndecodable, subject, describeDecoderFailure(file, "")};
         return decoded;
     }
     int width = header.width;

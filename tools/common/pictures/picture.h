@@ -30,6 +30,13 @@ constexpr int64_t maxPicturePixels = int64_t{1} << 25;
 // more than the limit (a chunk that lies about its length, data that inflates past
 // the picture) is refused before the allocation.
 constexpr size_t maxDecoderBytes = size_t{1} << 30;
+// The most scans a JPEG may hold: the decoder goes over every block a scan covers, so
+// the work grows with the scans (a progressive file holds about ten, each component's
+// coefficients refined in a few). 256 scans of 8192 x 4096 take about a second.
+constexpr int32_t maxJpegScans = 256;
+// The largest picture file the decoders are given, 2 GiB less a byte; a larger one
+// is refused unread (pictureFileTooLarge).
+constexpr uint64_t maxPictureFileBytes = 0x7fffffff;
 // The window a host opens unless told otherwise: the test card's size.
 constexpr int32_t defaultWindowWidth = 640;
 constexpr int32_t defaultWindowHeight = 480;
@@ -44,6 +51,10 @@ struct Picture {
 // Colour bars, a grey and a hue ramp, fine lines, a grid and a ring: a card on
 // which sampling and block edges show. Sides from 1 to maxPictureSide.
 Picture makeTestCard(int32_t width, int32_t height);
+
+// The status of a file of more than maxPictureFileBytes (subject names it), as the
+// decoders give it for one they were handed.
+Status pictureFileTooLarge(const std::string &subject);
 
 // A picture file's size as its header gives it, checked against the limits: the status
 // (about the picture named subject) is ok when it may be decoded.
@@ -76,6 +87,10 @@ DecodedPicture decodePicture(const std::vector<uint8_t> &file, const std::string
 // then the decoder's short reason turned into words. A reason the decoders do not
 // give is returned as it is.
 std::string describeDecoderFailure(const std::vector<uint8_t> &file, const std::string &decoderReason);
+
+// Whether a BMP's or TGA's pixel data runs past the file's end (the decoders would
+// draw the missing rows black); checked before decoding.
+bool pixelDataEndsEarly(const std::vector<uint8_t> &file);
 
 // The picture in a window of the given size: scaled to cover it and centred.
 Picture fitPicture(const Picture &picture, int32_t width, int32_t height);

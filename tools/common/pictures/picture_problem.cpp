@@ -3,13 +3,14 @@
 // missing marker); the file's own structure is walked first to tell that case apart.
 #include <cstring>
 
+#include "decoders.h"
 #include "picture.h"
 
 namespace pixelate::tools {
 
 namespace {
 
-enum class Format { png, jpeg, gif, bmp, other };
+enum class Format { png, jpeg, gif, bmp, tga, other };
 
 const char *formatName(Format format) {
     switch (format) {
@@ -35,12 +36,14 @@ Format formatOf(const std::vector<uint8_t> &file) {
     size_t at = 0;
     while (at < file.size() && file[at] == 0xFF) ++at;
     if (at > 0 && (at == file.size() || file[at] == 0xD8)) return Format::jpeg;
-    return Format::other;
+    return isTga(file) ? Format::tga : Format::other;
 }
 
 uint32_t bigEndian32(const std::vector<uint8_t> &file, size_t at) {
     return uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16 | uint32_t(file[at + 2]) << 8 | file[at + 3];
 }
+
+uint32_t littleEndian16(const std::vector<uint8_t> &file, size_t at) { return uint32_t(file[at + 1]) << 8 | file[at]; }
 
 uint32_t littleEndian32(const std::vector<uint8_t> &file, size_t at) {
     return uint32_t(file[at + 3]) << 24 | uint32_t(file[at + 2]) << 16 | uint32_t(file[at + 1]) << 8 | file[at];
@@ -121,13 +124,58 @@ bool gifEndsEarly(const std::vector<uint8_t> &file) {
 }
 
 // The file header, the info header of the size it gives, and the rows from the
-// offset the file header gives.
+// offset the file header gives, each padded to 4 bytes (the last one's padding may be
+// missing). Run-length and embedded data are not rows: the decoder refuses them.
 bool bmpEndsEarly(const std::vector<uint8_t> &file) {
     const uint64_t size = file.size();
     if (size < 18) return true;
     const uint64_t infoSize = littleEndian32(file, 14);
     if (size < 14 + infoSize) return true;
-    return size <= littleEndian32(file, 10);
+    const uint64_t offset = littleEndian32(file, 10);
+    if (size <= offset) return true;
+    uint64_t width = 0;
+    uint64_t rows = 0;
+    uint64_t bits = 0;
+    if (infoSize == 12) {
+        width = littleEndian16(file, 18);
+        rows = littleEndian16(file, 20);
+        bits = littleEndian16(file, 24);
+    } else if (infoSize >= 40) {
+        const int64_t height = int32_t(littleEndian32(file, 22));
+        width = littleEndian32(file, 18);
+        rows = uint64_t(height < 0 ? -height : height);  // negative: top row first
+        bits = littleEndian16(file, 28);
+        const uint32_t compression = littleEndian32(file, 30);
+        if (compression != 0 && compression != 3) return false;
+    }
+    if (width == 0 || rows == 0 || bits == 0) return false;
+    const uint64_t rowBytes = (width * bits + 7) / 8;
+    const uint64_t stride = (width * bits + 31) / 32 * 4;
+    const uint64_t left = size - offset;
+    return rows - 1 > left / stride || (rows - 1) * stride + rowBytes > left;
+}
+
+// The header, the picture's ID, the colour map as the decoder reads it (only for a
+// mapped picture, after as many bytes as its first entry's index), then the pixels:
+// raw, or in packets of a count byte and one pixel (a run) or count pixels.
+bool tgaEndsEarly(const std::vector<uint8_t> &file) {
+    const uint64_t size = file.size();
+    if (size < 18) return true;
+    const bool mapped = file[1] == 1;
+    const uint64_t mapEntry = (uint64_t{file[7]} + 7) / 8;
+    uint64_t at = 18 + uint64_t{file[0]};
+    if (mapped) at += littleEndian16(file, 3) + littleEndian16(file, 5) * mapEntry;
+    const uint64_t pixelBytes = mapped ? (file[16] == 8 ? 1 : 2) : (uint64_t{file[16]} + 7) / 8;
+    uint64_t pixels = uint64_t{littleEndian16(file, 12)} * littleEndian16(file, 14);
+    if (file[2] < 8) return at + pixels * pixelBytes > size;
+    while (pixels > 0) {
+        if (at >= size) return true;
+        const uint8_t packet = file[size_t(at++)];
+        const uint64_t count = uint64_t{packet & 0x7fu} + 1 < pixels ? uint64_t{packet & 0x7fu} + 1 : pixels;
+        at += (packet & 0x80) != 0 ? pixelBytes : count * pixelBytes;
+        pixels -= count;
+    }
+    return at > size;
 }
 
 bool endsEarly(Format format, const std::vector<uint8_t> &file) {
@@ -136,6 +184,7 @@ bool endsEarly(Format format, const std::vector<uint8_t> &file) {
         case Format::jpeg: return jpegEndsEarly(file);
         case Format::gif: return gifEndsEarly(file);
         case Format::bmp: return bmpEndsEarly(file);
+        case Format::tga: return tgaEndsEarly(file);
         default: return false;
     }
 }
@@ -245,6 +294,11 @@ const DecoderReason *findReason(const std::string &word) {
 }
 
 }  // namespace
+
+bool pixelDataEndsEarly(const std::vector<uint8_t> &file) {
+    const Format format = formatOf(file);
+    return (format == Format::bmp || format == Format::tga) && endsEarly(format, file);
+}
 
 std::string describeDecoderFailure(const std::vector<uint8_t> &file, const std::string &decoderReason) {
     const Format format = formatOf(file);

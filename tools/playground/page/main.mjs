@@ -3,6 +3,7 @@
 // Draw, and shows the frame surface. This part opens windows and pictures and wires
 // the page's controls to the player, the region editor and the exports.
 import { guarded, instantiate, moduleProblem, putInput, wasm, whenRestarted } from './glue.mjs';
+import { decodeInWorker } from './decode.mjs';
 import { cancelExport, exportCheck, exportFrame, exportFrames, exportSheet } from './exports.mjs';
 import { $, sentence, showProblem, state } from './page.mjs';
 import { planRun, playOrPause, showFirstFrame, showFrame, step, stop } from './player.mjs';
@@ -44,15 +45,19 @@ function describePicture() {
 }
 
 // A picture file: PNG, JPEG, BMP, TGA or GIF, decoded by the module as the preview
-// decodes it, in a window of its size (one over 4096 on a side in a smaller window,
+// decodes it (in a worker, so the page answers meanwhile), in a window of its size (one over 4096 on a side in a smaller window,
 // its shape kept). A file that is not one, is empty or too large changes nothing.
 async function loadFile(file) {
   if (!file) return;
   if (file.size === 0) { showProblem(`${file.name}: the file is empty.`); return; }
   const bytes = new Uint8Array(await file.arrayBuffer());
+  const decoded = await decodeInWorker(bytes);
   guarded(() => {
-    if (putInput(bytes) === null || !wasm.playgroundLoadPicture(bytes.length)) {
-      showProblem(`${file.name}: ${moduleProblem()}. The picture was not changed.`);
+    const problem = decoded.problem ??
+      (putInput(decoded.pixels) === null || !wasm.playgroundSetPicture(decoded.width, decoded.height)
+        ? moduleProblem() : null);
+    if (problem !== null) {
+      showProblem(`${file.name}: ${problem}. The picture was not changed.`);
       return;
     }
     showProblem('');

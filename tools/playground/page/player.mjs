@@ -33,8 +33,9 @@ export function planRun() {
     } else {
       item.className = 'taken';
       item.append(note('muted', ` — blocks ${command.start}${command.end !== command.start ? ` to ${command.end}` : ''}, ${command.frames} frame${command.frames === 1 ? '' : 's'}`));
-      for (const warning of command.warnings) item.append(note('warning', `⚠ ${warning}`, true));
     }
+    // The module's notes, about refused texts too (a zero byte ends a text wherever it stands).
+    for (const warning of command.warnings) item.append(note('warning', `⚠ ${warning}`, true));
     list.append(item);
   }
   if (state.runFrames > maxFrames) {

@@ -58,8 +58,28 @@ async function run(job) {
   await send({ kind: 'part', frames: job.frames, part: directory, whole, last: true });
 }
 
+// A picture file decoded for the page (decode.mjs): its pixels, or why it was refused.
+function decode({ module, bytes }) {
+  instantiate(module);
+  if (putInput(bytes) === null || !wasm.playgroundLoadPicture(bytes.length)) {
+    postMessage({ kind: 'failed', problem: moduleProblem() });
+    return;
+  }
+  const width = wasm.playgroundPictureWidth();
+  const height = wasm.playgroundPictureHeight();
+  const pixels = new Uint8Array(wasm.memory.buffer, wasm.playgroundPicturePixels(), width * height * 4).slice();
+  postMessage({ kind: 'decoded', width, height, pixels }, [pixels.buffer]);
+}
+
 self.onmessage = ({ data }) => {
-  if (data.kind === 'written') {
+  if (data.kind === 'decode') {
+    try {
+      decode(data);
+    } catch (error) {
+      postMessage({ kind: 'failed', problem: error instanceof WebAssembly.RuntimeError
+        ? `the library's module stopped (${error.message})` : error.message });
+    }
+  } else if (data.kind === 'written') {
     unanswered--;
     answered();
   } else if (data.kind === 'start') {

@@ -356,6 +356,29 @@ test('the command box\'s warnings and refusals export as pixelate-preview --chec
   await page.close();
 });
 
+test('a zero byte in a line ends that text with the note --check gives; the lines after it are planned', async () => {
+  const page = await openPage(`file://${html}#commands=draw%2F4%0A%00x%0Adraw%2F8%2C1%0Adraw%2F3`);
+  const text = 'draw/4\n\0x\ndraw/8,1\ndraw/3';
+  await page.waitForFunction((text) => document.getElementById('commands').value === text, {}, text);
+  const shown = await warnings(page);
+  const note = 'the text ends at this zero byte: the library never sees the rest';
+  assert.deepEqual(shown.map((s) => s.text), ['draw/4', '\0x', 'draw/8,1', 'draw/3']);
+  assert.deepEqual(shown[1].warnings, [note]);
+  assert.notEqual(shown[1].refused, null);
+
+  const downloads = await allowDownloads(page, 'zero-byte-downloads');
+  await page.click('#export-check');
+  const exported = (await downloaded(path.join(downloads, 'commands-check.txt'))).toString('utf8');
+  const folder = path.join(work, 'zero-byte');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(path.join(folder, 'commands'), text);
+  const run = spawnSync(preview, ['--check', 'commands'], { cwd: folder, encoding: 'utf8' });
+  assert.equal(exported, run.stdout);
+  assert.match(exported, new RegExp(`^commands:2:1: warning: ${note}$`, 'm'));
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('a file that is not a usable picture, or a window size out of range, changes nothing and says why', async () => {
   const page = await openPage();
   await loadPicture(page, path.join(fixtures, 'picture.png'));

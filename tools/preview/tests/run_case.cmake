@@ -4,7 +4,8 @@
 #       [-DSTDOUT=<regex>] [-DSTDERR=<regex>] [-DFILES=<file|...>] [-DABSENT=<file|...>]
 #       [-DSAME=<a=b|...>] [-DDIFFER=<a=b|...>] [-DSIGNATURE=<file=hex regex|...>] [-DKEPT=<file|...>]
 #       [-DMAKE=<file|...>] -P run_case.cmake
-# MAKE files are made before the first run, each holding its own name, as an earlier run's output.
+# MAKE files are made before the first run, each holding its own name, as an earlier run's output;
+# "name->target" makes name a symbolic link to target.
 # Every run must end with STATUS; the output checks apply to the last run. A run
 # that fails must print one line on standard error (after its warnings) and leave the folder as it
 # found it, every file with the same bytes: no output under its final name, no
@@ -26,7 +27,11 @@ foreach(file IN LISTS COPY)
     file(COPY "${file}" DESTINATION "${FOLDER}")
 endforeach()
 foreach(file IN LISTS MAKE)
-    file(WRITE "${FOLDER}/${file}" "${file}\n")
+    if(file MATCHES "^(.*)->(.*)$")
+        file(CREATE_LINK "${CMAKE_MATCH_2}" "${FOLDER}/${CMAKE_MATCH_1}" SYMBOLIC)
+    else()
+        file(WRITE "${FOLDER}/${file}" "${file}\n")
+    endif()
 endforeach()
 
 # Every path in the folder with a hash of its bytes.

@@ -1,0 +1,28 @@
+// Pictures are decoded off the page's thread: a worker runs a module of its own on the
+// file's bytes and hands back the pixels, so no file, however slow to decode, stops the
+// page from answering. The page's module then takes the pixels as they are.
+import { moduleBytes } from './glue.mjs';
+import { $ } from './page.mjs';
+
+let decodeUrl = null;
+let decoding = null;  // the worker of the latest file
+
+// The file's picture: {width, height, pixels} (the module's 0x00RRGGBB pixels as bytes),
+// or {problem} saying why the module refused it. A file given while an earlier one is
+// still decoding ends the earlier one's worker: its promise never settles.
+export function decodeInWorker(bytes) {
+  decoding?.terminate();
+  decodeUrl ??= URL.createObjectURL(new Blob([$('worker-script').textContent], { type: 'text/javascript' }));
+  const worker = new Worker(decodeUrl);
+  decoding = worker;
+  return new Promise((resolve) => {
+    const end = (result) => {
+      worker.terminate();
+      if (decoding === worker) decoding = null;
+      resolve(result);
+    };
+    worker.onerror = (event) => { event.preventDefault(); end({ problem: event.message }); };
+    worker.onmessage = ({ data }) => end(data.kind === 'decoded' ? data : { problem: data.problem });
+    worker.postMessage({ kind: 'decode', module: moduleBytes(), bytes });
+  });
+}
