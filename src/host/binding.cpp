@@ -7,16 +7,13 @@ namespace pixelate {
 
 namespace {
 
-constexpr DWORD pathCapacity = 256;
-
 // The running executable, with one extra reference the caller returns with FreeLibrary.
-// A path that does not fit the buffer is never loaded: cut short, it could name
-// another file, so the module already running is taken instead.
-HMODULE openExecutable(bool &mustFree) {
-    char path[pathCapacity];
-    const DWORD length = GetModuleFileNameA(nullptr, path, pathCapacity);
-    mustFree = length > 0 && length < pathCapacity;
-    return mustFree ? LoadLibraryA(path) : GetModuleHandleA(nullptr);
+// Asked for by handle, not by path: a path in the ANSI code page loses every character
+// the code page lacks (a game in a folder named in another script), and a path cut
+// short by a buffer could name another file.
+HMODULE openExecutable() {
+    HMODULE executable = nullptr;
+    return GetModuleHandleExW(0, nullptr, &executable) ? executable : nullptr;
 }
 
 template <typename Function>
@@ -26,12 +23,11 @@ Function lookUp(HMODULE module, const char *name) {
 }
 
 void bindCallbacks(EffectState &state) {
-    bool mustFree = false;
-    const HMODULE executable = openExecutable(mustFree);
+    const HMODULE executable = openExecutable();
     if (executable == nullptr) return;
     state.getWindowSize = lookUp<PixelateGetWindowSizeFn>(executable, "ZelkGetWindowSize");
     state.getSrcDC = lookUp<PixelateGetSrcDCFn>(executable, "ZelkGetSrcDC");
-    if (mustFree) FreeLibrary(executable);
+    FreeLibrary(executable);
 }
 
 // A further Initialize frees what the previous one made; the host's surface is the host's.

@@ -32,6 +32,12 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
     return name == nullptr || strcmp(name, playground::executableName) == 0 ? executable : nullptr;
 }
 
+BOOL WINAPI GetModuleHandleExW(DWORD, LPCWSTR name, HMODULE *module) {
+    if (module == nullptr) return FALSE;
+    *module = name == nullptr ? executable : nullptr;
+    return *module != nullptr;
+}
+
 HMODULE WINAPI LoadLibraryA(LPCSTR path) { return path == nullptr ? nullptr : GetModuleHandleA(path); }
 
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {

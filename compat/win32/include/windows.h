@@ -45,6 +45,8 @@ typedef int32_t LONG;
 typedef unsigned int UINT;
 typedef char CHAR;
 typedef const char *LPCSTR;
+typedef uint16_t WCHAR; /* UTF-16, as on Windows */
+typedef const WCHAR *LPCWSTR;
 typedef char *LPSTR;
 typedef void *LPVOID;
 typedef void *HANDLE;
@@ -119,6 +121,7 @@ typedef struct tagBITMAPINFO {
 /* Loader. */
 PIXELATE_WIN32_API DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR path, DWORD size);
 PIXELATE_WIN32_API HMODULE WINAPI GetModuleHandleA(LPCSTR name);
+PIXELATE_WIN32_API BOOL WINAPI GetModuleHandleExW(DWORD flags, LPCWSTR name, HMODULE *module);
 PIXELATE_WIN32_API HMODULE WINAPI LoadLibraryA(LPCSTR path);
 PIXELATE_WIN32_API FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 PIXELATE_WIN32_API BOOL WINAPI FreeLibrary(HMODULE module);

@@ -58,6 +58,14 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
     return dlopen(name, RTLD_NOW | RTLD_NOLOAD);
 }
 
+// One more reference to the executable (NULL name, no flags), as Windows takes it;
+// other names and flags are not stood in for.
+BOOL WINAPI GetModuleHandleExW(DWORD flags, LPCWSTR name, HMODULE *module) {
+    if (module == nullptr) return FALSE;
+    *module = flags == 0 && name == nullptr ? dlopen(nullptr, RTLD_NOW) : nullptr;
+    return *module != nullptr;
+}
+
 // The executable cannot be opened again by path, so its own path yields the main program.
 HMODULE WINAPI LoadLibraryA(LPCSTR path) {
     if (path == nullptr) return nullptr;
