@@ -43,14 +43,26 @@ INSTANTIATE_TEST_SUITE_P(
         {"upward", "draw/1,3", 1, 3, 3, 0, {}},
         {"spaces_are_read", "draw/ 8, 1 ", 8, 1, 8, 0, {}},
         {"spaces_around_the_keyword", "  draw /4", 4, 4, 1, 0, {}},
+        // One field read: the walk has one block size, which the warning says.
         {"semicolon_ends_the_number", "draw/16;1", 16, 16, 1, warnIgnoredText,
-         {"the library ignores ';1' after a number"}},
+         {"the library ignores ';1' after a number: the command has one block size and stays at block 16 for good"}},
+        {"decimal_point", "draw/16.1", 16, 16, 1, warnIgnoredText,
+         {"the library ignores '.1' after a number: the command has one block size and stays at block 16 for good"}},
+        // Only a line starting with "#" is a comment: further on it is text like any other.
+        {"comment_after_a_command", "draw/16,1 # fades the sign in", 16, 1, 16, warnIgnoredText | warnCommentLook,
+         {"the library ignores '# fades the sign in' after a number",
+          "only a line starting with '#' is a comment: this line runs as draw/16,1"}},
+        {"comment_mark_before_the_keyword", "x #draw/8,1,0,0,99,99", 8, 1, 8,
+         warnTextBeforeKeyword | warnCommentLook,
+         {"the library skips 'x #' before \"draw\"",
+          "only a line starting with '#' is a comment: this line runs as draw/8,1,0,0,99,99"}},
         {"unit_after_a_number", "draw/8px,1", 8, 1, 8, warnIgnoredText, {"the library ignores 'px' after a number"}},
         // A 10 x 10 region: one flat block from block 6 on.
         {"seventh_field", "draw/8,1,0,0,9,9,7", 8, 1, 8, warnIgnoredText | warnRegionFlat,
          {"the library ignores ',7' after a number", "at blocks 6 to 8 the 10x10 region is one flat block of a single colour"}},
         {"sign_without_digits", "draw/-", 0, 0, 1, warnIgnoredText | warnBlockBelowOne,
-         {"the library ignores '-' after a number", belowOne}},
+         {"the library ignores '-' after a number: the command has one block size and stays at block 0 for good",
+          belowOne}},
         {"inside_a_word", "redraw/4", 4, 4, 1, warnTextBeforeKeyword, {"the library skips 're' before \"draw\""}},
         {"after_other_text", "x=1/2 draw/3", 3, 3, 1, warnTextBeforeKeyword,
          {"the library skips 'x=1/2' before \"draw\""}},
@@ -73,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"whole_window_flat", "draw/480", 480, 480, 1, warnRegionFlat,
          {"at block 480 the 640x480 region is one flat block of a single colour"}},
         {"whole_window_not_yet_flat", "draw/320", 320, 320, 1, 0, {}},
-        {"clipped_region", "draw/20,1,630,470,700,700", 20, 1, 20, warnRegionUnchanged | warnRegionFlat,
+        {"clipped_region", "draw/20,1,630,470,700,700", 20, 1, 20,
+         warnRegionUnchanged | warnRegionFlat | noteRegionClipped,
          {"from block 11 up the region's 10x10 inside the window is left unchanged: the frames show the plain "
           "picture until block 10",
           "at blocks 6 to 10 the region's 10x10 inside the window is one flat block of a single colour"}},
@@ -111,11 +124,23 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, Refused,
     testing::ValuesIn(std::vector<RefusedCase>{
         {"no_keyword", "hello", CommandVerdict::noKeyword, "it has no \"draw\""},
-        {"capital", "Draw/4", CommandVerdict::noKeyword, "it has no \"draw\""},
+        // Case matters, and the reason says so.
+        {"capital", "Draw/4", CommandVerdict::noKeyword, "it has no \"draw\": case matters, and 'Draw' is not \"draw\""},
+        {"capitals", "x DRAW/4", CommandVerdict::noKeyword, "it has no \"draw\": case matters, and 'DRAW' is not \"draw\""},
         {"no_slash", "draw 4", CommandVerdict::noSlash, "no \"/\" follows \"draw\""},
         {"five_fields", "draw/16,1,100,50,299", CommandVerdict::fieldCount, "it has 5 fields; a command has 1, 2 or 6"},
     }),
     [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
+
+// A region the window cuts is a note, not a warning: the frames change its part inside.
+TEST(Report, NotesARegionTheWindowClips) {
+    const CommandReport report = reportCommand("draw/8,1,1800,1000,1999,1099", 1920, 1080);
+    EXPECT_EQ(report.warnings, uint32_t{noteRegionClipped});
+    EXPECT_TRUE(warningTexts(report).empty());
+    EXPECT_EQ(noteTexts(report), std::vector<std::string>{"the region 1800,1000 to 1999,1099 reaches past the 1920x1080 "
+                                                           "window: frames change only 1800,1000 to 1919,1079"});
+    EXPECT_EQ(reportCommand("draw/8,1,1800,1000,1919,1079", 1920, 1080).warnings, 0u);
+}
 
 TEST(Report, LeavesTheTextAlone) {
     const char text[] = "draw/8,1,0,0,9,9";

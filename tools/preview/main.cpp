@@ -123,6 +123,7 @@ int run(const Options &options) {
     // Everything the run will do is known and checked before the first frame.
     const RunPlan plan = planRun(options.commands, picture.width, picture.height, options.run);
     for (const std::string &warning : plan.warnings) std::fprintf(stderr, "pixelate-preview: warning: %s\n", warning.c_str());
+    for (const std::string &note : plan.notes) std::fprintf(stderr, "pixelate-preview: note: %s\n", note.c_str());
     if (options.strict && !plan.warnings.empty())
         throw RunFailure(pixelate::tools::counted(int64_t(plan.warnings.size()), "warning") +
                          " about the commands (--strict); no frame drawn");

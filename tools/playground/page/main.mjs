@@ -6,7 +6,7 @@ import { guarded, instantiate, moduleProblem, putInput, wasm, whenRestarted } fr
 import { cancelExport, exportCheck, exportFrame, exportFrames, exportSheet } from './exports.mjs';
 import { $, sentence, showProblem, state } from './page.mjs';
 import { planRun, playOrPause, showFirstFrame, showFrame, step, stop } from './player.mjs';
-import { copyCommand, endDrag, moveDrag, regionFromFields, showRegion, startDrag } from './region.mjs';
+import { copyCommand, endDrag, moveDrag, nudgeRegion, regionFromFields, showRegion, startDrag } from './region.mjs';
 import { copyLink, readSetup } from './link.mjs';
 import { fitCanvas, wireView } from './view.mjs';
 
@@ -128,9 +128,11 @@ function wireSections() {
   }
 }
 
-function isTyping(target) {
-  return target instanceof HTMLTextAreaElement ||
-    (target instanceof HTMLInputElement && !['range', 'checkbox', 'button'].includes(target.type));
+// The player's keys act only when no control has the focus: a focused button, field,
+// box or heading keeps its own keys (Space presses or ticks it, arrows move the region).
+function controlTakesKeys(target) {
+  return target instanceof Element && target !== document.body && target !== document.documentElement &&
+    target.closest('button, input, textarea, select, a[href], [tabindex], [contenteditable]') !== null;
 }
 
 function wire() {
@@ -164,6 +166,7 @@ function wire() {
   wireView();
   wireSections();
   for (const id of ['left', 'top', 'right', 'bottom']) $(id).oninput = regionFromFields;
+  $('box').addEventListener('keydown', nudgeRegion);
   for (const id of ['start-block', 'end-block']) $(id).oninput = showRegion;
   $('copy').onclick = copyCommand;
   $('copy-link').onclick = copyLink;
@@ -180,7 +183,7 @@ function wire() {
   $('next').onclick = () => { stop(); step(1); };
   $('scrub').oninput = () => { stop(); showFrame(Number($('scrub').value) - 1); };
   document.addEventListener('keydown', (e) => {
-    if (isTyping(e.target) || e.altKey || e.ctrlKey || e.metaKey) return;
+    if (controlTakesKeys(e.target) || e.altKey || e.ctrlKey || e.metaKey) return;
     if (e.key === 'ArrowRight') { stop(); step(1); } else if (e.key === 'ArrowLeft') { stop(); step(-1); } else if (e.key === 'Home') {
       stop();
       showFirstFrame();

@@ -4,11 +4,6 @@
 import { guarded, outputJson, putText, wasm } from './glue.mjs';
 import { $, maxFrames, note, state } from './page.mjs';
 
-function commandLines() {
-  // A line of white space only (as the C locale has it) is no command, as for pixelate-preview --check.
-  return $('commands').value.split('\n').map((line) => line.replace(/\r$/, '')).filter((line) => /[^ \t\n\v\f\r]/.test(line));
-}
-
 export function heldFrames() {
   const held = Number($('held').value);
   return Number.isInteger(held) && held >= 0 && held <= 1000 ? held : 2;
@@ -16,7 +11,8 @@ export function heldFrames() {
 
 // The module plans the run: per taken command, its walk of block sizes and the held frames.
 export function planRun() {
-  putText(commandLines().join('\n'));
+  // The module leaves out blank lines and comments, as pixelate-preview --check does.
+  putText($('commands').value);
   const plan = outputJson(wasm.playgroundPlan(heldFrames()));
   state.commands = plan.commands;
   state.runFrames = plan.frames;
@@ -34,6 +30,7 @@ export function planRun() {
       item.className = 'taken';
       item.append(note('muted', ` — blocks ${command.start}${command.end !== command.start ? ` to ${command.end}` : ''}, ${command.frames} frame${command.frames === 1 ? '' : 's'}`));
       for (const warning of command.warnings) item.append(note('warning', `⚠ ${warning}`, true));
+      for (const text of command.notes) item.append(note('note', `ℹ ${text}`, true));
     }
     list.append(item);
   }
