@@ -26,7 +26,8 @@ export function showRegion({ fromFields = false } = {}) {
       markField(id, false);
     }
   }
-  $('region-size').textContent = r ? `x ${r.left}, y ${r.top}, ${r.right - r.left + 1} × ${r.bottom - r.top + 1}` : '';
+  $('region-xy').textContent = r ? `x ${r.left} · y ${r.top}` : '';
+  $('region-wh').textContent = r ? `w ${r.right - r.left + 1} · h ${r.bottom - r.top + 1}` : '';
   box.style.display = r ? 'block' : 'none';
   if (r) {
     Object.assign(box.style, {

@@ -926,3 +926,146 @@ test('All frames at 1920×1080, the first export of a fresh page, gives the prev
   for (const [name, bytes] of files) assert.ok(bytes.equals(readFileSync(path.join(folder, name))), name);
   await page.close();
 });
+
+// ---- Authoring: typed regions, keys, comments and the findings ------------------------------
+
+// Clears a field as a person does (select all, delete) and types text a key at a time; the
+// field must hold what was typed after every key.
+async function typeInto(page, selector, text) {
+  await page.click(selector);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('a');
+  await page.keyboard.up('Control');
+  await page.keyboard.press('Backspace');
+  for (let i = 1; i <= text.length; i++) {
+    await page.keyboard.type(text[i - 1]);
+    assert.equal(await page.$eval(selector, (e) => e.value), text.slice(0, i), `${selector} after typing "${text.slice(0, i)}"`);
+  }
+}
+
+test('region fields: partial input is left alone, four valid values apply, an invalid one is marked, never rewritten', async () => {
+  const page = await openPage();
+  const invalid = (id) => page.$eval(`#${id}`, (e) => e.getAttribute('aria-invalid') === 'true' && e.classList.contains('invalid'));
+  // Field, typed, the command built after it, the fields marked invalid.
+  const cases = [
+    ['left', '10', 'draw/16,1', []],                      // no region drawn: partial, nothing applied
+    ['top', '20', 'draw/16,1', []],
+    ['right', '250', 'draw/16,1', []],
+    ['bottom', '200', 'draw/16,1,10,20,250,200', []],     // all four valid: applied
+    ['right', '', 'draw/16,1,10,20,250,200', []],         // cleared: the region stays until valid again
+    ['right', '300', 'draw/16,1,10,20,300,200', []],
+    ['left', '-', 'draw/16,1,10,20,300,200', []],         // a sign awaiting its digits
+    ['left', '-20', 'draw/16,1,-20,20,300,200', []],      // negative: taken as typed
+    ['bottom', '5000', 'draw/16,1,-20,20,300,5000', []],  // past the window: taken as typed
+    ['top', 'abc', 'draw/16,1,-20,20,300,5000', ['top']],
+    ['top', '.5', 'draw/16,1,-20,20,300,5000', ['top']],
+    ['top', '1x', 'draw/16,1,-20,1,300,5000', ['top']],   // "1" applied on the way
+    // Past 32 bits: the last value that fitted stays.
+    ['top', '99999999999', 'draw/16,1,-20,999999999,300,5000', ['top']],
+    ['top', '30', 'draw/16,1,-20,30,300,5000', []],
+  ];
+  for (const [field, text, command, marked] of cases) {
+    await typeInto(page, `#${field}`, text);
+    assert.equal(await built(page), command, `${field} = "${text}"`);
+    for (const id of ['left', 'top', 'right', 'bottom']) assert.equal(await invalid(id), marked.includes(id), `${id} after ${field} = "${text}"`);
+  }
+  assert.equal(await page.$eval('#region-xy', (e) => e.textContent), 'x -20 · y 30');
+  assert.equal(await page.$eval('#region-wh', (e) => e.textContent), 'w 321 · h 4971');
+  // All four cleared: no region.
+  for (const id of ['left', 'top', 'right', 'bottom']) await typeInto(page, `#${id}`, '');
+  assert.equal(await built(page), 'draw/16,1');
+  // A drag writes the fields.
+  const from = await pointAt(page, 100, 100);
+  const to = await pointAt(page, 199, 149);
+  await dragBy(page, from, to.x - from.x, to.y - from.y);
+  const fields = await page.$$eval('.side', (list) => list.map((f) => f.value));
+  assert.match(await built(page), /^draw\/16,1,\d+,\d+,\d+,\d+$/);
+  assert.equal(await built(page), `draw/16,1,${fields.join(',')}`);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('keys act on the focused control; the player\'s keys only when none takes them; the focused region nudges', async () => {
+  const page = await openPage();
+  const playing = () => page.$eval('#play', (e) => e.textContent === 'Pause');
+  const status = () => page.$eval('#status', (e) => e.textContent);
+  // Space on a focused control presses or ticks it and does not play.
+  const cases = [
+    ['#copy', () => page.$eval('#copy', (e) => e.textContent === 'Copied')],
+    ['#loop', () => page.$eval('#loop', (e) => e.checked)],
+    ['#next', async () => /^frame 2\//.test(await status())],
+  ];
+  for (const [selector, acted] of cases) {
+    await page.focus(selector);
+    await page.keyboard.press(' ');
+    assert.equal(await playing(), false, `${selector}: space played`);
+    assert.ok(await acted(), `${selector}: space did not act on it`);
+  }
+  // Arrows in a field move its caret, not the frame.
+  await page.focus('#held');
+  const before = await status();
+  await page.keyboard.press('ArrowLeft');
+  assert.equal(await status(), before, 'an arrow in a field stepped the frame');
+  // Nothing focused: the player's keys.
+  await page.click('header');
+  await page.keyboard.press('ArrowRight');
+  assert.match(await status(), /^frame 3\//);
+  await page.keyboard.press(' ');
+  assert.equal(await playing(), true, 'space with no control focused plays');
+  await page.keyboard.press(' ');
+
+  // The region, focused, moves by a pixel per arrow and by 10 with Shift; the frame stays.
+  for (const [id, value] of [['left', '100'], ['top', '100'], ['right', '199'], ['bottom', '149']]) {
+    await typeInto(page, `#${id}`, value);
+  }
+  await page.focus('#box');
+  const frame = await status();
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await built(page), 'draw/16,1,101,101,200,150');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.up('Shift');
+  assert.equal(await built(page), 'draw/16,1,91,101,190,150');
+  assert.equal(await status(), frame, 'nudging stepped the frame');
+  assert.equal(await page.$eval('#left', (e) => e.value), '91');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('comments and the findings that say what a text does are --check\'s, in the page\'s list and its export', async () => {
+  const page = await openPage();
+  await replaceText(page, '#window-width', '1920');
+  await replaceText(page, '#window-height', '1080');
+  await page.keyboard.press('Enter');
+  const text = ['# intro: the sign fades in', '  #draw/8,1,0,0,9,9', 'draw/16,1 # fade', 'Draw/4', 'draw/16.1',
+    'draw/8,1,1800,1000,1999,1099', ''].join('\n');
+  await page.$eval('#commands', (e, value) => { e.value = value; e.dispatchEvent(new Event('input')); }, text);
+  const downloads = await allowDownloads(page, 'comments-downloads');
+  await page.click('#export-check');
+  const exported = (await downloaded(path.join(downloads, 'commands-check.txt'))).toString('utf8');
+  const folder = path.join(work, 'comments');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(path.join(folder, 'commands'), text);
+  const run = spawnSync(preview, ['--check', '--size', '1920x1080', 'commands'], { cwd: folder, encoding: 'utf8' });
+  assert.equal(exported, run.stdout);
+  assert.match(exported, /^commands:3:11: warning: only a line starting with '#' is a comment: this line runs as draw\/16,1$/m);
+  assert.match(exported, /^commands:4:1: error: refused: it has no "draw": case matters, and 'Draw' is not "draw"$/m);
+  assert.match(exported, /^commands:5:8: warning: .*stays at block 16 for good$/m);
+  assert.match(exported, /^commands:6:10: note: .*reaches past the 1920x1080 window: frames change only 1800,1000 to 1919,1079$/m);
+  assert.doesNotMatch(exported, /^commands:[12]:/m, 'comments have no findings');
+
+  // The list has the four commands, not the comments, each finding as --check says it.
+  const shown = await warnings(page);
+  assert.deepEqual(shown.map((s) => s.text), ['draw/16,1 # fade', 'Draw/4', 'draw/16.1', 'draw/8,1,1800,1000,1999,1099']);
+  const says = (line) => [...exported.matchAll(new RegExp(`^commands:${line}:\\d+: warning: (.*)$`, 'gm'))].map((m) => m[1]);
+  assert.deepEqual(shown[0].warnings, says(3));
+  assert.deepEqual(shown[2].warnings, says(5));
+  assert.ok(shown[1].refused.includes('case matters'));
+  assert.deepEqual(await page.$$eval('#report .note', (notes) => notes.map((n) => n.textContent)),
+    ['ℹ the region 1800,1000 to 1999,1099 reaches past the 1920x1080 window: frames change only 1800,1000 to 1919,1079']);
+  // The run: draw/16,1 (16 + 2), draw/16.1 (1 + 2), draw/8,1 (8 + 2).
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 1\/31 /);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
