@@ -3,6 +3,7 @@
 // text itself: what a text does and where a frame stands come from the module.
 import { guarded, outputJson, putText, wasm } from './glue.mjs';
 import { $, maxFrames, note, state } from './page.mjs';
+import { placeFinding, showSummary } from './findings.mjs';
 
 export function heldFrames() {
   const held = Number($('held').value);
@@ -32,8 +33,10 @@ export function planRun() {
       for (const warning of command.warnings) item.append(note('warning', `⚠ ${warning}`, true));
       for (const text of command.notes) item.append(note('note', `ℹ ${text}`, true));
     }
+    placeFinding(item, command, showCommandFrames);
     list.append(item);
   }
+  showSummary(plan.commands);
   if (state.runFrames > maxFrames) {
     list.append(note('warning', `The run has ${state.runFrames} frames; the playground shows the first ${maxFrames}.`, true));
   }
@@ -85,6 +88,7 @@ export function showFrame(index) {
       state.width, state.height);
     canvas.getContext('2d').putImageData(image, 0, 0);
     $('scrub').value = index + 1;
+    showTime(index);
     showCommandRegion();
     $('status').textContent = frame === null ? 'no frames: the picture as painted' : statusOf(index, frame);
   });
@@ -112,6 +116,14 @@ function statusOf(index, frame) {
     ` · ${frame.block}${frame.held ? ' · held' : ''}`;
 }
 
+// The first frame of the command on line (from 1) of the box, if it is taken.
+export function showCommandFrames(line) {
+  const command = state.commands.find((c) => c.line === line);
+  if (!command?.taken || command.firstFrame >= state.totalFrames) return;
+  stop();
+  showFrame(command.firstFrame);
+}
+
 export function step(delta) {
   if (state.totalFrames === 0) return;
   const next = Math.min(state.totalFrames - 1, Math.max(0, state.frame + delta));
@@ -120,6 +132,12 @@ export function step(delta) {
 
 export function showFirstFrame() {
   if (state.totalFrames) showFrame(0);
+}
+
+// Where the scrubber stands in seconds at the tick rate, of the run's length: a frame a tick.
+export function showTime(index = state.frame) {
+  const seconds = (frames) => (frames / tickRate()).toFixed(1);
+  $('scrub-time').textContent = `${seconds(Math.max(0, index))} s / ${seconds(state.totalFrames)} s`;
 }
 
 // ---- Playback ----------------------------------------------------------------------

@@ -90,10 +90,18 @@ before(async () => {
   writeFileSync(path.join(work, 'empty.png'), '');
 });
 
-async function openPage(address = `file://${html}`) {
+// A page as a first visit finds it, unless kept: the set-up and picture a page before kept
+// in this browser are removed before the page's own script runs.
+async function openPage(address = `file://${html}`, { kept = false } = {}) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  if (!kept) {
+    await page.evaluateOnNewDocument(() => {
+      try { localStorage.clear(); } catch { /* no storage: nothing kept */ }
+      try { indexedDB.deleteDatabase('pixelate-playground'); } catch { /* likewise */ }
+    });
+  }
   await page.goto(address);
   await page.waitForFunction(() => document.getElementById('status').textContent !== '');
   page.errors = errors;
@@ -248,7 +256,7 @@ test('a typed sequence on the test card at a typed window size gives the preview
   // Its contact sheet: regions outlined, blocks below 1 and held frames labelled, as the preview's.
   const downloads = await allowDownloads(page, 'sequence-downloads');
   await page.click('#export-sheet');
-  assert.ok((await downloaded(path.join(downloads, 'sheet.png')))
+  assert.ok((await downloaded(path.join(downloads, 'test-card-draw-7,1-sheet.png')))
     .equals(previewSheet('sequence-sheet', ['--size', '333x187', '--hold', '1', ...commands])), 'the sheet');
 
   // Played from the first frame at 60 ticks a second, it stops on the last.
@@ -455,14 +463,15 @@ test('exported frames and the contact sheet are the preview\'s PNG files, byte f
 
   await page.evaluate(() => { window.showSaveFilePicker = undefined; });  // a download, as where no picker is offered
   await page.click('#export-frames');
-  const files = unzipStored(await downloaded(path.join(downloads, 'frames.zip')));
+  // Named after the picture and the first command.
+  const files = unzipStored(await downloaded(path.join(downloads, 'test-card-draw-12,3-frames.zip')));
   const names = readdirSync(path.join(work, 'export', 'frames')).sort();
   assert.deepEqual([...files.keys()], names);
   for (const name of names) assert.ok(files.get(name).equals(reference(name)), name);
   assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 2\/12 /, 'the frame shown before');
 
   await page.click('#export-sheet');
-  const sheet = await downloaded(path.join(downloads, 'sheet.png'));
+  const sheet = await downloaded(path.join(downloads, 'test-card-draw-12,3-sheet.png'));
   assert.ok(sheet.equals(previewSheet('export-sheet', ['draw/12,3'])), 'the sheet is the preview\'s, byte for byte');
   assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 2\/12 /, 'the frame shown before the sheet');
   await page.close();
@@ -819,7 +828,7 @@ test('All frames streams into the chosen file, a part per frame, with progress; 
   await page.click('#export-frames');
   await page.waitForFunction(() => window.pickedFile.closed || document.getElementById('problem').textContent !== '');
   const file = await picked(page);
-  assert.equal(file.suggestedName, 'frames.zip');
+  assert.equal(file.suggestedName, 'screenshot-draw-9,1,10,10,150,120-frames.zip');
   assert.equal(file.aborted, false);
 
   const args = ['--size', '200x150', '--hold', '1', '--picture', screenshot, ...commands];
@@ -879,7 +888,8 @@ test('All frames cancelled mid-way stops, discards the file and lets a new expor
   await new Promise((resolve) => setTimeout(resolve, 500));
   assert.deepEqual(readdirSync(downloads), []);
   await page.click('#export-frames');
-  const files = unzipStored(await downloaded(path.join(downloads, 'frames.zip')));
+  // Named after the picture and the first command.
+  const files = unzipStored(await downloaded(path.join(downloads, 'test-card-draw-12,3-frames.zip')));
   assert.equal(files.size, 6);
   assert.match((await exportState(page)).count, /^frames\.zip: 6 frames, /);
   assert.deepEqual(page.errors, []);
@@ -1067,5 +1077,202 @@ test('comments and the findings that say what a text does are --check\'s, in the
   // The run: draw/16,1 (16 + 2), draw/16.1 (1 + 2), draw/8,1 (8 + 2).
   assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 1\/31 /);
   assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// ---- Never losing work ---------------------------------------------------------------------
+
+const boxText = (page) => page.$eval('#commands', (e) => e.value);
+const selectedText = (page) => page.$eval('#commands', (e) => e.value.slice(e.selectionStart, e.selectionEnd));
+
+async function chord(page, ...keys) {
+  for (const key of keys.slice(0, -1)) await page.keyboard.down(key);
+  await page.keyboard.press(keys[keys.length - 1]);
+  for (const key of keys.slice(0, -1).reverse()) await page.keyboard.up(key);
+}
+
+test('undo and redo cover typed and page-made changes; Preview it adds the line or selects it, and shows its frames', async () => {
+  const page = await openPage();
+  await replaceText(page, '#commands', 'draw/8,1');
+  for (const [id, value] of [['left', '10'], ['top', '10'], ['right', '99'], ['bottom', '99']]) await typeInto(page, `#${id}`, value);
+  await page.click('#use');
+  const two = 'draw/8,1\ndraw/16,1,10,10,99,99';
+  assert.equal(await boxText(page), two, 'Preview it added the line');
+  assert.equal(await selectedText(page), 'draw/16,1,10,10,99,99');
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 11\/28 · command 2\/2 /, 'its first frame');
+  await page.click('#report li');  // elsewhere first
+  await page.click('#use');
+  assert.equal(await boxText(page), two, 'a line already there is selected, not added');
+  assert.equal(await selectedText(page), 'draw/16,1,10,10,99,99');
+  await page.click('#add');
+  const three = `${two}\ndraw/16,1,10,10,99,99`;
+  assert.equal(await boxText(page), three);
+
+  // Undo with the focus on a button, then in the box; redo both ways.
+  await chord(page, 'Control', 'z');
+  assert.equal(await boxText(page), two);
+  await chord(page, 'Control', 'z');
+  assert.equal(await boxText(page), 'draw/8,1');
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 1\/10 /, 'the run follows the box');
+  await chord(page, 'Control', 'Shift', 'Z');
+  assert.equal(await boxText(page), two);
+  await page.focus('#commands');
+  await chord(page, 'Control', 'y');
+  assert.equal(await boxText(page), three);
+  await chord(page, 'Control', 'z');
+  await chord(page, 'Control', 'z');
+  await chord(page, 'Control', 'z');
+  assert.equal(await boxText(page), 'draw/16,1', 'back to the first box');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('the set-up and the picture are kept across a reload; leaving warns only when something would be lost', async () => {
+  const screenshot = path.join(work, 'screenshot.png');
+  const page = await openPage();
+  await loadPicture(page, screenshot);
+  await replaceText(page, '#window-width', '200');
+  await replaceText(page, '#window-height', '150');
+  await page.click('#window-apply');
+  const commands = 'draw/9,1,10,10,150,120\n# the sign\ndraw/3';
+  await replaceText(page, '#commands', commands);
+  await replaceText(page, '#held', '1');
+  await replaceText(page, '#rate', '25');
+  await page.click('#loop');
+  const setUp = (p) => p.evaluate(() => ({
+    window: `${document.getElementById('window-width').value}x${document.getElementById('window-height').value}`,
+    commands: document.getElementById('commands').value,
+    held: document.getElementById('held').value,
+    rate: document.getElementById('rate').value,
+    loop: document.getElementById('loop').checked,
+    picture: document.getElementById('picture-info').textContent,
+    status: document.getElementById('status').textContent,
+  }));
+  const expected = await setUp(page);
+  assert.deepEqual({ ...expected, status: undefined }, { window: '200x150', commands, held: '1', rate: '25', loop: true,
+    picture: 'screenshot.png, 320×180, scaled to cover the 200×150 window and centred', status: undefined });
+  const frame = await canvasRgba(page);
+  await page.close();
+
+  const again = await openPage(undefined, { kept: true });
+  const pictureBack = () => again.waitForFunction(() => document.getElementById('picture-info').textContent.startsWith('screenshot.png'));
+  await pictureBack();
+  assert.deepEqual(await setUp(again), expected);
+  assert.ok((await canvasRgba(again)).equals(frame), 'the same frame');
+  await again.reload();
+  await again.waitForFunction(() => document.getElementById('status').textContent !== '');
+  await pictureBack();
+  assert.deepEqual(await setUp(again), expected, 'after a reload');
+
+  // All is kept: leaving does not ask. With the browser's storage refusing, it does.
+  const leavingWarns = () => again.evaluate(() => {
+    const event = new Event('beforeunload', { cancelable: true });
+    window.dispatchEvent(event);
+    return event.defaultPrevented;
+  });
+  assert.equal(await leavingWarns(), false);
+  await again.evaluate(() => { Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); }; });
+  await replaceText(again, '#commands', 'draw/2');
+  assert.equal(await leavingWarns(), true);
+  assert.deepEqual(again.errors, []);
+  await again.close();
+});
+
+test('Save writes the box as a commands file; Open reads it back as one undoable step; a pixelate.toml sets the window', async () => {
+  const page = await openPage();
+  const downloads = await allowDownloads(page, 'save-downloads');
+  const text = '# intro\ndraw/16,1\n\n  # draw/8 for later\ndraw/4,1,0,0,99,99\n';
+  await page.$eval('#commands', (e, value) => { e.value = value; e.dispatchEvent(new Event('input')); }, text);
+  await page.click('#save-commands');
+  const file = path.join(downloads, 'commands.txt');
+  assert.equal((await downloaded(file)).toString('utf8'), text);
+  const check = spawnSync(preview, ['--check', file], { cwd: work, encoding: 'utf8' });
+  assert.equal(check.stdout, `pixelate-preview: 2 commands in 1 file: no errors, no warnings\n`);
+
+  await replaceText(page, '#commands', 'draw/2');
+  await (await page.$('#commands-file')).uploadFile(file);
+  await page.waitForFunction((value) => document.getElementById('commands').value === value, {}, text);
+  assert.equal((await warnings(page)).length, 2, 'the comments are no commands');
+  await page.click('header');
+  await chord(page, 'Control', 'z');
+  assert.equal(await boxText(page), 'draw/2', 'the opened file is one step');
+
+  // The project's settings file, as the preview reads it: its window, or its fault.
+  const project = path.join(work, `project-${browserName}`);
+  mkdirSync(project, { recursive: true });
+  const settings = path.join(project, 'pixelate.toml');
+  for (const [content, window, problem] of [
+    ['# the game\nwindow = "1920x1080" # its window\n', '1920x1080', ''],
+    ['\nwindow = "1920by1080"\n', '1920x1080',
+      'pixelate.toml:2: window: must be a text "WIDTHxHEIGHT", each side 1 to 4096, such as "1920x1080".'],
+    ['windw = "64x48"\n', '1920x1080', 'pixelate.toml:1: windw: not a setting here; the one known is window.'],
+    ["window = '64x48'\n", '64x48', ''],
+  ]) {
+    writeFileSync(settings, content);
+    await page.$eval('#problem', (e) => { e.textContent = 'waiting'; });
+    await (await page.$('#commands-file')).uploadFile(settings);
+    await page.waitForFunction(() => document.getElementById('problem').textContent !== 'waiting');
+    assert.equal(await page.$eval('#problem', (e) => e.textContent), problem, content);
+    assert.equal(await page.$eval('#frame', (c) => `${c.width}x${c.height}`), window, content);
+  }
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('at 1366×657 the total stays in view and each finding names its line, which a click selects; settings on one line', async () => {
+  const page = await openPage();
+  await page.setViewport({ width: 1366, height: 657 });
+  const lines = ['draw/16,1', 'draw/8,1', ...Array(11).fill('redraw/4'), ...Array(5).fill('hello')];
+  await page.$eval('#commands', (e, value) => { e.value = value; e.dispatchEvent(new Event('input')); }, lines.join('\n'));
+  assert.equal(await page.$eval('#summary', (e) => e.textContent), '13 taken · 5 refused · 11 warnings');
+  const inView = (selector) => page.$eval(selector, (element) => {
+    const box = element.getBoundingClientRect();
+    const onTop = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+    return box.top >= 0 && box.bottom <= innerHeight && (onTop === element || element.contains(onTop));
+  });
+  assert.equal(await inView('#summary'), true, 'the total');
+  assert.equal(await page.$eval('aside', (a) => a.scrollHeight - a.clientHeight), 0, 'the sidebar fits');
+  // The last finding, scrolled to in its list, is not covered.
+  await page.$eval('#report li:last-child', (e) => e.scrollIntoView({ block: 'nearest' }));
+  assert.equal(await inView('#report li:last-child'), true, 'the last finding');
+  assert.equal(await page.$eval('#report li:last-child .line', (e) => e.textContent), 'line 18');
+  await page.click('#report li:last-child');
+  assert.equal(await selectedText(page), 'hello');
+  assert.equal(await page.$eval('#commands', (e) => e.value.slice(0, e.selectionStart).split('\n').length), 18);
+  await page.click('#report li:nth-child(2)');
+  assert.equal(await selectedText(page), 'draw/8,1');
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 19\/\d+ · command 2\/13 /, 'its first frame');
+  assert.equal(await inView('#summary'), true, 'the total, after the jumps');
+  for (const height of [657, 768]) {
+    await page.setViewport({ width: 1366, height });
+    const [lineHeight, height2] = await page.$eval('#player-settings', (e) => [parseFloat(getComputedStyle(e).lineHeight) || 20, e.scrollHeight]);
+    assert.ok(height2 < 2 * lineHeight, `the player settings wrap at 1366×${height}`);
+    assert.equal(await page.$eval('#player-settings', (e) => e.scrollWidth <= e.clientWidth), true, `cut at 1366×${height}`);
+  }
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('the link carries tick rate and loop; the scrubber shows seconds at the tick rate', async () => {
+  const page = await openPage();
+  assert.equal(await page.$eval('#scrub-time', (e) => e.textContent), '0.0 s / 1.8 s');
+  await page.click('header');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await page.$eval('#scrub-time', (e) => e.textContent), '0.1 s / 1.8 s');
+  await replaceText(page, '#rate', '20');
+  assert.equal(await page.$eval('#scrub-time', (e) => e.textContent), '0.1 s / 0.9 s');
+  await page.click('#loop');
+  await page.click('#copy-link');
+  const link = await page.$eval('#link', (e) => e.value);
+  assert.match(link, /&rate=20&loop=1$/);
+  const opened = await openPage(link);
+  assert.deepEqual(await opened.evaluate(() => [document.getElementById('rate').value, document.getElementById('loop').checked]),
+    ['20', true]);
+  await opened.evaluate(() => { location.hash = 'rate=99&loop=2'; });
+  await opened.waitForFunction(() => document.getElementById('problem').textContent !== '');
+  assert.equal(await opened.$eval('#problem', (e) => e.textContent), 'The link\'s rate "99" is not a number of ticks ' +
+    'per second from 1 to 60: it was ignored; the link\'s loop "2" is not 0 or 1: it was ignored.');
+  assert.deepEqual([...page.errors, ...opened.errors], []);
+  await opened.close();
   await page.close();
 });
