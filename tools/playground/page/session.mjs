@@ -12,15 +12,15 @@ const box = () => $('commands');
 
 // Each entry is the box after a change: {text, start, end, typed}. Typing within a second
 // of the last key is one step; every change the page makes is a step of its own.
-const history = { entries: [], at: -1, typedAt: 0 };
+const boxHistory = { entries: [], at: -1, typedAt: 0 };
 const historyLength = 500;
 let boxChanged = () => {};
 
 // Starts the history at what the box holds now; changed() runs after every change from here on.
 export function startHistory(changed) {
   boxChanged = changed;
-  history.entries = [{ ...selectionOf(), typed: false }];
-  history.at = 0;
+  boxHistory.entries = [{ ...selectionOf(), typed: false }];
+  boxHistory.at = 0;
 }
 
 function selectionOf() {
@@ -29,22 +29,22 @@ function selectionOf() {
 }
 
 function push(entry) {
-  history.entries.splice(history.at + 1);
-  history.entries.push(entry);
-  if (history.entries.length > historyLength) history.entries.shift();
-  history.at = history.entries.length - 1;
+  boxHistory.entries.splice(boxHistory.at + 1);
+  boxHistory.entries.push(entry);
+  if (boxHistory.entries.length > historyLength) boxHistory.entries.shift();
+  boxHistory.at = boxHistory.entries.length - 1;
 }
 
 // The box's input event: what the author typed, pasted or cut.
 export function recordTyping() {
   const now = Date.now();
   const entry = { ...selectionOf(), typed: true };
-  if (history.entries[history.at]?.typed && now - history.typedAt < 1000 && history.at === history.entries.length - 1) {
-    history.entries[history.at] = entry;
+  if (boxHistory.entries[boxHistory.at]?.typed && now - boxHistory.typedAt < 1000 && boxHistory.at === boxHistory.entries.length - 1) {
+    boxHistory.entries[boxHistory.at] = entry;
   } else {
     push(entry);
   }
-  history.typedAt = now;
+  boxHistory.typedAt = now;
   boxChanged();
 }
 
@@ -62,23 +62,23 @@ export function setBoxText(text, selectFrom = text.length, selectTo = selectFrom
 }
 
 function restore() {
-  const entry = history.entries[history.at];
+  const entry = boxHistory.entries[boxHistory.at];
   box().value = entry.text;
   box().setSelectionRange(entry.start, entry.end);
-  history.typedAt = 0;
+  boxHistory.typedAt = 0;
   boxChanged();
 }
 
 export function undo() {
-  if (history.at <= 0) return false;
-  history.at--;
+  if (boxHistory.at <= 0) return false;
+  boxHistory.at--;
   restore();
   return true;
 }
 
 export function redo() {
-  if (history.at >= history.entries.length - 1) return false;
-  history.at++;
+  if (boxHistory.at >= boxHistory.entries.length - 1) return false;
+  boxHistory.at++;
   restore();
   return true;
 }

@@ -889,9 +889,9 @@ test('All frames cancelled mid-way stops, discards the file and lets a new expor
   assert.deepEqual(readdirSync(downloads), []);
   await page.click('#export-frames');
   // Named after the picture and the first command.
-  const files = unzipStored(await downloaded(path.join(downloads, 'test-card-draw-12,3-frames.zip')));
+  const files = unzipStored(await downloaded(path.join(downloads, 'test-card-draw-4,1-frames.zip')));
   assert.equal(files.size, 6);
-  assert.match((await exportState(page)).count, /^frames\.zip: 6 frames, /);
+  assert.match((await exportState(page)).count, /^test-card-draw-4,1-frames\.zip: 6 frames, /);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
