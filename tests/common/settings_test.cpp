@@ -1,11 +1,11 @@
 // The project's settings file: the window it sets, and every fault named by file, line and key.
-#include <filesystem>
-#include <fstream>
-#include <string>
+#include "settings.h"
 
 #include <gtest/gtest.h>
 
-#include "settings.h"
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace pixelate::tools {
 namespace {
@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The file in the folder or its nearest parent that has one; none up to the root is no setting.
 TEST(Settings, FoundInTheNearestFolderUp) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("pixelate-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const fs::path root = fs::temp_directory_path() /
+                          ("pixelate-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     fs::remove_all(root);
     fs::create_directories(root / "game" / "shots" / "day1");
     std::ofstream(root / "game" / "pixelate.toml") << "window = \"1920x1080\"\n";

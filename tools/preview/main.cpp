@@ -233,8 +233,9 @@ int main(int argc, char **argv) {
     try {
         const preview::Options options = preview::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help || options.version) {
-            std::fputs((options.help ? preview::helpText() + "\n" + preview::windowHere() : preview::versionText()).c_str(),
-                       stdout);
+            std::fputs(
+                (options.help ? preview::helpText() + "\n" + preview::windowHere() : preview::versionText()).c_str(),
+                stdout);
             return 0;
         }
         preview::Options settled = options;

@@ -184,7 +184,8 @@ CommandReport reportCommand(const char *text, int32_t windowWidth, int32_t windo
     report.textBeforeKeyword = before.text;
     report.textBeforeKeywordAt = before.at;
     if (before.at >= 0) report.warnings |= warnTextBeforeKeyword;
-    const Skipped between = skippedText(text, text + report.keywordAt + pixelate::commandKeywordLength, text + report.fieldsAt - 1);
+    const Skipped between =
+        skippedText(text, text + report.keywordAt + pixelate::commandKeywordLength, text + report.fieldsAt - 1);
     report.textBeforeSlash = between.text;
     report.textBeforeSlashAt = between.at;
     if (between.at >= 0) report.warnings |= warnTextBeforeSlash;
@@ -268,7 +269,8 @@ std::string warningText(const CommandReport &report, Warning warning) {
 
 int64_t refusalColumn(const CommandReport &report) {
     switch (report.verdict) {
-        case CommandVerdict::noKeyword: return columnOf(report.keywordOtherCaseAt);
+        case CommandVerdict::noKeyword:
+            return columnOf(report.keywordOtherCaseAt);
         case CommandVerdict::noSlash: return columnOf(report.keywordAt);
         case CommandVerdict::fieldCount: return columnOf(report.fieldsAt);
         default: return 1;
@@ -280,10 +282,12 @@ int64_t warningColumn(const CommandReport &report, Warning warning) {
         case warnTextBeforeKeyword: return columnOf(report.textBeforeKeywordAt);
         case warnTextBeforeSlash: return columnOf(report.textBeforeSlashAt);
         case warnIgnoredText: return columnOf(report.ignoredTextAt);
-        case warnCommentLook: return columnOf(report.commentMarkAt);
+        case warnCommentLook:
+            return columnOf(report.commentMarkAt);
         case warnRegionEmpty:
         case warnRegionOutside:
-        case noteRegionClipped: return columnOf(report.regionAt >= 0 ? report.regionAt : report.fieldsAt);
+        case noteRegionClipped:
+            return columnOf(report.regionAt >= 0 ? report.regionAt : report.fieldsAt);
         default: return columnOf(report.fieldsAt);
     }
 }

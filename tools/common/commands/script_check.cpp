@@ -52,7 +52,10 @@ ScriptCheck checkScript(const std::string &text, int32_t windowWidth, int32_t wi
 
 std::string diagnosticLine(const std::string &file, const ScriptFinding &finding) {
     return file + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) +
-           (finding.error ? ": error: refused: " : finding.note ? ": note: " : ": warning: ") + finding.message;
+           (finding.error  ? ": error: refused: "
+            : finding.note ? ": note: "
+                           : ": warning: ") +
+           finding.message;
 }
 
 }  // namespace pixelate::tools

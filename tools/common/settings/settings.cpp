@@ -26,7 +26,8 @@ Status invalid(const std::string &path, int64_t line, const std::string &key, co
 bool readWindow(const std::string &text, int32_t &width, int32_t &height) {
     const size_t x = text.find('x');
     if (x == std::string::npos || x == 0 || x + 1 >= text.size() || x > 5 || text.size() - x - 1 > 5) return false;
-    if (text.find_first_not_of("0123456789", 0) != x || text.find_first_not_of("0123456789", x + 1) != std::string::npos)
+    if (text.find_first_not_of("0123456789", 0) != x ||
+        text.find_first_not_of("0123456789", x + 1) != std::string::npos)
         return false;
     width = int32_t(std::stol(text.substr(0, x)));
     height = int32_t(std::stol(text.substr(x + 1)));
@@ -48,7 +49,8 @@ ProjectSettings readSettings(const std::string &text, const std::string &path) {
     for (const auto &[key, node] : table) {
         const int64_t line = int64_t(node.source().begin.line);
         if (key.str() != "window") {
-            settings.status = invalid(path, line, std::string(key.str()), "not a setting here; the one known is window");
+            settings.status =
+                invalid(path, line, std::string(key.str()), "not a setting here; the one known is window");
             return settings;
         }
         const std::optional<std::string> value = node.value<std::string>();

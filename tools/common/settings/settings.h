@@ -13,11 +13,11 @@ namespace pixelate::tools {
 constexpr char settingsFileName[] = "pixelate.toml";
 
 struct ProjectSettings {
-    std::string path;          // the file read; empty when no folder up to the root has one
-    int32_t windowWidth = 0;   // 0 when the file sets no window
+    std::string path;         // the file read; empty when no folder up to the root has one
+    int32_t windowWidth = 0;  // 0 when the file sets no window
     int32_t windowHeight = 0;
-    int64_t windowLine = 0;    // the line of its window key, from 1
-    Status status;             // settingsUnreadable or settingsInvalid; path and windowWidth then unset or partial
+    int64_t windowLine = 0;  // the line of its window key, from 1
+    Status status;           // settingsUnreadable or settingsInvalid; path and windowWidth then unset or partial
 };
 
 // The settings in text, as read from the file at path (named in the status).

@@ -234,8 +234,9 @@ void ContactSheet::add(int64_t frame, const uint32_t *pixels) {
     for (int32_t y = 0; y < th; ++y)
         for (int32_t x = 0; x < tw; ++x)
             fillPixel(band_.data(), layout_.width, left + x, y, thumb_[size_t(y) * size_t(tw) + size_t(x)]);
-    drawText(band_.data(), layout_.width, fittedCellLabel(frame, place, layout_.cellWidth, layout_.labelScale), left, th + 2 * layout_.labelScale,
-             layout_.labelScale, labelColour, left + layout_.cellWidth, layout_.cellHeight);
+    drawText(band_.data(), layout_.width, fittedCellLabel(frame, place, layout_.cellWidth, layout_.labelScale), left,
+             th + 2 * layout_.labelScale, layout_.labelScale, labelColour, left + layout_.cellWidth,
+             layout_.cellHeight);
 }
 
 Status ContactSheet::finish() {
