@@ -25,7 +25,8 @@ try {
     await tab.setViewport({ width, height });
     const commands = ['# intro: the sign fades in', 'draw/16,1,700,380,1219,699', 'draw/8,1,1800,1000,1999,1099',
       'redraw/4', 'Draw/4', 'draw/32,1,100,100,399,119'].join('\n');
-    await tab.goto(`file://${path.resolve(page)}#window=1920x1080&commands=${encodeURIComponent(commands)}&hold=2&rate=10&loop=0`);
+    const setup = `window=1920x1080&commands=${encodeURIComponent(commands)}&hold=2&rate=10&loop=0`;
+    await tab.goto(`file://${path.resolve(page)}#${setup}`);
     await tab.waitForFunction(() => document.getElementById('status').textContent !== '');
     await tab.evaluate(() => {
       for (const [id, value] of [['left', '700'], ['top', '380'], ['right', '1219'], ['bottom', '699']]) {

@@ -10,7 +10,9 @@ const count = (n, noun) => `${n} ${noun}${n === 1 ? '' : 's'}`;
 export function totals(commands) {
   const taken = commands.filter((c) => c.taken);
   const sum = (key) => taken.reduce((n, c) => n + c[key].length, 0);
-  return { taken: taken.length, refused: commands.length - taken.length, warnings: sum('warnings'), notes: sum('notes') };
+  return {
+    taken: taken.length, refused: commands.length - taken.length, warnings: sum('warnings'), notes: sum('notes'),
+  };
 }
 
 export function showSummary(commands) {

@@ -61,7 +61,10 @@ export function readSetup(fragment) {
   if (fields.has('rate')) {
     const value = fields.get('rate');
     if (/^\d{1,2}$/.test(value) && Number(value) >= 1 && Number(value) <= 60) setup.rate = Number(value);
-    else setup.notes.push(`the link's rate "${quoted(value)}" is not a number of ticks per second from 1 to 60: it was ignored`);
+    else {
+      setup.notes.push(`the link's rate "${quoted(value)}" is not a number of ticks per second from 1 to 60: ` +
+        'it was ignored');
+    }
   }
   if (fields.has('loop')) {
     const value = fields.get('loop');

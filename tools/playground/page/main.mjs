@@ -127,7 +127,9 @@ async function restoreKept() {
     keepSetup();
     return;
   }
-  for (const [id, value] of [['held', kept.held], ['rate', kept.rate]]) if (typeof value === 'string') $(id).value = value;
+  for (const [id, value] of [['held', kept.held], ['rate', kept.rate]]) {
+    if (typeof value === 'string') $(id).value = value;
+  }
   $('loop').checked = kept.loop === true;
   const sized = Number.isInteger(kept.width) && Number.isInteger(kept.height) &&
     wasm.playgroundWindowFits(kept.width, kept.height);

@@ -39,7 +39,8 @@ function push(entry) {
 export function recordTyping() {
   const now = Date.now();
   const entry = { ...selectionOf(), typed: true };
-  if (boxHistory.entries[boxHistory.at]?.typed && now - boxHistory.typedAt < 1000 && boxHistory.at === boxHistory.entries.length - 1) {
+  const last = boxHistory.entries[boxHistory.at];
+  if (last?.typed && now - boxHistory.typedAt < 1000 && boxHistory.at === boxHistory.entries.length - 1) {
     boxHistory.entries[boxHistory.at] = entry;
   } else {
     push(entry);
@@ -88,7 +89,8 @@ export function redo() {
 export function historyKey(event) {
   if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
   const target = event.target;
-  const field = target instanceof HTMLTextAreaElement || (target instanceof HTMLInputElement && target.type !== 'checkbox');
+  const field = target instanceof HTMLTextAreaElement ||
+    (target instanceof HTMLInputElement && target.type !== 'checkbox');
   if (field && target !== box()) return;
   const key = event.key.toLowerCase();
   const undoing = key === 'z' && !event.shiftKey;
@@ -188,7 +190,8 @@ function pictureStore(mode, use) {
 // Keeps the picture (a Blob and its name; null for the test card) for the next visit.
 export async function keepPicture(name, blob) {
   try {
-    await pictureStore('readwrite', (store) => (blob === null ? store.delete('shown') : store.put({ name, blob }, 'shown')));
+    await pictureStore('readwrite',
+      (store) => (blob === null ? store.delete('shown') : store.put({ name, blob }, 'shown')));
     unkept.picture = false;
   } catch {
     unkept.picture = blob !== null;
@@ -238,10 +241,13 @@ export function readSettings(text, name) {
     if (/^\s*(#.*)?$/.test(line)) continue;
     const pair = line.match(/^\s*([A-Za-z0-9_-]+)\s*=\s*(.*?)\s*(#[^"']*)?$/);
     if (!pair) return { problem: `${name}:${i + 1}: not a line this page reads; it reads window = "WIDTHxHEIGHT"` };
-    if (pair[1] !== 'window') return { problem: `${name}:${i + 1}: ${pair[1]}: not a setting here; the one known is window` };
+    if (pair[1] !== 'window') {
+      return { problem: `${name}:${i + 1}: ${pair[1]}: not a setting here; the one known is window` };
+    }
     const size = pair[2].match(/^(["'])(\d{1,4})x(\d{1,4})\1$/);
     if (!size || !wasm.playgroundWindowFits(Number(size[2]), Number(size[3]))) {
-      return { problem: `${name}:${i + 1}: window: must be a text "WIDTHxHEIGHT", each side 1 to 4096, such as "1920x1080"` };
+      const rule = 'must be a text "WIDTHxHEIGHT", each side 1 to 4096, such as "1920x1080"';
+      return { problem: `${name}:${i + 1}: window: ${rule}` };
     }
     window = { width: Number(size[2]), height: Number(size[3]) };
   }
