@@ -64,7 +64,7 @@ Command readCommand(const char *text, int32_t windowWidth, int32_t windowHeight)
     command.verdict = CommandVerdict::noKeyword;
     command.keywordAt = -1;
     command.fieldsAt = -1;
-    const char *keyword = text != nullptr ? std::strstr(text, "draw") : nullptr;
+    const char *keyword = text != nullptr ? std::strstr(text, commandKeyword) : nullptr;
     if (keyword == nullptr) return command;
     command.keywordAt = keyword - text;
     const char *slash = std::strchr(keyword, '/');

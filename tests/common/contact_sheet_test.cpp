@@ -55,6 +55,52 @@ TEST(CellLabel, SaysTheBlockSizeDrawn) {
     EXPECT_EQ(cellLabel(37, place), "38: block 1, held");
 }
 
+// A label too long for its cell is shortened a word at a time, "held" kept, with a space
+// to spare before the next cell's; widths in font pixels at scale 1.
+struct FitCase {
+    int32_t block;
+    bool held;
+    int32_t cellWidth;
+    const char *label;
+};
+
+TEST(CellLabel, ShortenedByRuleNeverCutAndHeldKept) {
+    const FitCase cases[] = {
+        {-10, true, 1000, "29: block -10 (drawn as 1), held"},
+        {-10, true, textWidth("29: block -10 (as 1), held "), "29: block -10 (as 1), held"},
+        {-10, true, textWidth("29: -10 (as 1), held "), "29: -10 (as 1), held"},
+        {-10, true, textWidth("29: -10, held "), "29: -10, held"},
+        {-10, true, textWidth("29 held "), "29 held"},
+        {-10, true, 1, "29 held"},
+        {12, false, textWidth("29: block 12 "), "29: block 12"},
+        {12, false, textWidth("29: block 12"), "29: 12"},
+        {1, true, textWidth("29: block 1, held"), "29: 1, held"},
+    };
+    for (const FitCase &c : cases) {
+        FramePlace place;
+        place.blockSize = c.block;
+        place.held = c.held;
+        EXPECT_EQ(fittedCellLabel(28, place, c.cellWidth, 1), c.label) << c.cellWidth;
+        EXPECT_EQ(fittedCellLabel(28, place, c.cellWidth * 3, 3), c.label) << "at 3 times the size";
+    }
+}
+
+// At 1080p and in a tiny window every label of a run with held frames and sizes below 1
+// fits its cell with a space to spare, and keeps "held".
+TEST(CellLabel, EveryLabelOfARunFitsItsCell) {
+    for (const auto &[width, height] : {std::pair{1920, 1080}, std::pair{16, 8}, std::pair{640, 480}}) {
+        const RunPlan plan = planOf({"draw/1,12", "draw/3,-10"}, width, height);
+        const SheetLayout layout = layOutSheet(plan, width, height, 320);
+        for (int64_t frame = 0; frame < plan.frames; ++frame) {
+            const FramePlace place = placeOfFrame(plan, frame);
+            const std::string label = fittedCellLabel(frame, place, layout.cellWidth, layout.labelScale);
+            EXPECT_LE((textWidth(label) + textWidth(" ")) * layout.labelScale, layout.cellWidth) << label;
+            EXPECT_EQ(label.find("held") != std::string::npos, place.held) << label;
+            EXPECT_EQ(label.rfind(std::to_string(frame + 1), 0), 0u) << label;
+        }
+    }
+}
+
 // Two commands of 4 and 3 frames: a header and rows per command, in one column count.
 TEST(SheetLayout, GroupsRowsByCommand) {
     const RunPlan plan = planOf({"draw/3,1", "draw/2,1,2,2,5,5"}, 16, 8);

@@ -106,7 +106,8 @@ export async function measureExport(page, work, frames) {
 
     const pid = browser.process().pid;
     const peak = { renderer: 0, browser: 0, other: 0 };
-    const zip = path.join(downloads, 'frames.zip');
+    // Exports are named after the picture and the first command.
+    const zip = path.join(downloads, `detailed-draw-${frames - 2},1,0,0,959,1079-frames.zip`);
     let done = false;
     const sampler = setInterval(() => {
       const now = residentKib(pid);

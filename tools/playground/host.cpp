@@ -46,6 +46,7 @@ std::string sizeText(int32_t width, int32_t height) { return std::to_string(widt
 
 // The run of the commands the page passed last.
 tools::RunPlan plan;
+std::vector<int64_t> planLines;  // per planned command, its line in the box, from 1
 
 // The contact sheet being made: the plan's taken commands, and the PNG so far.
 tools::RunPlan sheetPlan;
@@ -224,10 +225,11 @@ uint8_t *jsonOutput(const playground::JsonWriter &json) {
 
 // One command of the plan: whether Message takes it and why not, the block sizes, the
 // region as visible, the frames it draws and the warnings, one line each.
-void writeCommand(playground::JsonWriter &json, const tools::PlannedCommand &command) {
+void writeCommand(playground::JsonWriter &json, const tools::PlannedCommand &command, int64_t line) {
     const tools::CommandReport &report = command.report;
     json.beginObject();
     json.string("text", command.text);
+    json.number("line", line);
     json.number("taken", report.taken);
     json.number("start", report.startBlockSize);
     json.number("end", report.endBlockSize);
@@ -239,9 +241,12 @@ void writeCommand(playground::JsonWriter &json, const tools::PlannedCommand &com
     json.number("frames", command.frames);
     json.string("refusal", tools::refusalText(report));
     json.beginArray("warnings");
-    for (const std::string &line : tools::warningTexts(report)) json.string(nullptr, line);
+    for (const std::string &text : tools::warningTexts(report)) json.string(nullptr, text);
     const std::string zeroNote = tools::zeroByteNote(command.text);
     if (!zeroNote.empty()) json.string(nullptr, zeroNote);
+    json.endArray();
+    json.beginArray("notes");
+    for (const std::string &text : tools::noteTexts(report)) json.string(nullptr, text);
     json.endArray();
     json.endObject();
 }
@@ -251,21 +256,29 @@ void writeCommand(playground::JsonWriter &json, const tools::PlannedCommand &com
 // The run of the commands in the input, one per line, in the current window, with
 // heldFrames frames after each animation: as JSON, the frames and each command.
 PLAYGROUND_EXPORT(playgroundPlan) uint8_t *playgroundPlan(int32_t heldFrames) {
-    // The whole input, zero bytes and all, as --check reads a file: a line's zero byte is noted, not an end.
+    // The command lines as a command file has them, zero bytes and all, as --check reads a
+    // file (a line's zero byte is noted, not an end): blank lines and comments left out, a
+    // "\r" before the line's end not part of the text.
     std::vector<std::string> lines;
+    planLines.clear();
     const std::string text = inputText();
-    for (size_t from = 0; from < text.size();) {
+    int64_t number = 1;
+    for (size_t from = 0; from < text.size(); ++number) {
         size_t end = text.find('\n', from);
         if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(from, end - from));
+        std::string command = text.substr(from, end - from);
         from = end + 1;
+        if (!command.empty() && command.back() == '\r') command.pop_back();
+        if (!tools::isCommandLine(command)) continue;
+        lines.push_back(std::move(command));
+        planLines.push_back(number);
     }
     plan = tools::planRun(lines, window.width(), window.height(), tools::RunRhythm{1, heldFrames});
     playground::JsonWriter json;
     json.beginObject();
     json.number("frames", plan.frames);
     json.beginArray("commands");
-    for (const tools::PlannedCommand &command : plan.commands) writeCommand(json, command);
+    for (size_t c = 0; c < plan.commands.size(); ++c) writeCommand(json, plan.commands[c], planLines[c]);
     json.endArray();
     json.endObject();
     return jsonOutput(json);

@@ -22,6 +22,7 @@
 #include "output_files.h"
 #include "picture_file.h"
 #include "run.h"
+#include "settings.h"
 
 namespace preview {
 
@@ -90,6 +91,35 @@ std::string summaryOf(const RunPlan &plan, const Picture &picture, const std::ve
            std::to_string(picture.height) + " (" + walks + "); wrote " + (files.empty() ? "nothing" : files);
 }
 
+std::string sizeText(int32_t width, int32_t height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+// The window's size, and a line saying where it came from: --size, else the project's
+// pixelate.toml, else (left to the run) the picture's own size or the default. A
+// settings file that cannot be read or is wrong fails, naming its file, line and key.
+std::string settleWindow(Options &options) {
+    const pixelate::tools::ProjectSettings settings = pixelate::tools::findSettings(".");
+    if (!settings.status.ok()) throw RunFailure(statusText(settings.status));
+    if (settings.windowWidth == 0) return std::string();
+    const std::string set = sizeText(settings.windowWidth, settings.windowHeight);
+    if (options.sizeGiven)
+        return "window " + sizeText(options.width, options.height) + " from --size, not " + set + " from " +
+               settings.path;
+    options.width = settings.windowWidth;
+    options.height = settings.windowHeight;
+    options.sizeGiven = true;
+    return "window " + set + " from " + settings.path;
+}
+
+// Where the window would come from here, for --help.
+std::string windowHere() {
+    const pixelate::tools::ProjectSettings settings = pixelate::tools::findSettings(".");
+    if (!settings.status.ok()) return "Here: " + statusText(settings.status) + ".\n";
+    if (settings.windowWidth == 0)
+        return "Here: no " + std::string(pixelate::tools::settingsFileName) +
+               " with a window in this folder or above it.\n";
+    return "Here: window " + sizeText(settings.windowWidth, settings.windowHeight) + " from " + settings.path + "\n";
+}
+
 // The window: the test card, the picture at its own size, or the picture fitted to --size.
 Picture windowPicture(const Options &options) {
     if (options.picture.empty()) return makeTestCard(options.width, options.height);
@@ -124,6 +154,7 @@ int run(const Options &options) {
     // Everything the run will do is known and checked before the first frame.
     const RunPlan plan = planRun(options.commands, picture.width, picture.height, options.run);
     for (const std::string &warning : plan.warnings) std::fprintf(stderr, "pixelate-preview: warning: %s\n", warning.c_str());
+    for (const std::string &note : plan.notes) std::fprintf(stderr, "pixelate-preview: note: %s\n", note.c_str());
     if (options.strict && !plan.warnings.empty())
         throw RunFailure(pixelate::tools::counted(int64_t(plan.warnings.size()), "warning") +
                          " about the commands (--strict); no frame drawn");
@@ -205,10 +236,15 @@ int main(int argc, char **argv) {
     try {
         const preview::Options options = preview::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help || options.version) {
-            std::fputs((options.help ? preview::helpText() : preview::versionText()).c_str(), stdout);
+            std::fputs(
+                (options.help ? preview::helpText() + "\n" + preview::windowHere() : preview::versionText()).c_str(),
+                stdout);
             return 0;
         }
-        return options.check ? preview::check(options) : preview::run(options);
+        preview::Options settled = options;
+        const std::string window = preview::settleWindow(settled);
+        if (!window.empty() && !settled.quiet) std::fprintf(stderr, "pixelate-preview: %s\n", window.c_str());
+        return settled.check ? preview::check(settled) : preview::run(settled);
     } catch (const preview::Interrupted &interrupted) {
         std::fprintf(stderr, "pixelate-preview: stopped by signal %d; no file written\n", interrupted.signal);
         return 128 + interrupted.signal;

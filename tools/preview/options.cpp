@@ -95,9 +95,12 @@ const OptionRow optionTable[] = {
     {"--size", "", "WxH", nullptr,
      [] {
          const Options defaults;
-         return "the window's size, each side " + sideCount.range() + " (default " + std::to_string(defaults.width) +
-                "x" + std::to_string(defaults.height) +
-                ").\nWithout --picture it shows the built-in test card; with\nit, the picture scaled to cover the "
+         return "the window's size, each side " + sideCount.range() +
+                ". Without it: the\nwindow in pixelate.toml "
+                "(window = \"1920x1080\") in the current\nfolder or its nearest parent, else the picture's own "
+                "size,\nelse " +
+                std::to_string(defaults.width) + "x" + std::to_string(defaults.height) +
+                ".\nWithout --picture it shows the built-in test card; with\nit, the picture scaled to cover the "
                 "window and centred, so\na region's coordinates are those of a window of that size";
      },
      readSize},

@@ -19,6 +19,8 @@ RunPlan planRun(const std::vector<std::string> &commands, int32_t windowWidth, i
                              command.text + "' alone draws " + std::to_string(command.frames) + " (see --max-frames)");
         for (const std::string &warning : tools::warningTexts(command.report))
             plan.warnings.push_back("'" + command.text + "': " + warning);
+        for (const std::string &note : tools::noteTexts(command.report))
+            plan.notes.push_back("'" + command.text + "': " + note);
     }
     return plan;
 }

@@ -25,6 +25,7 @@ struct RunSettings {
 // The kit's plan, with every command taken, and the warnings about them.
 struct RunPlan : pixelate::tools::RunPlan {
     std::vector<std::string> warnings;  // one line each, naming the command
+    std::vector<std::string> notes;     // what a command does, said plainly (a region the window clips)
 };
 
 // What each command does in a window of the given size, and how many frames the

@@ -87,6 +87,8 @@ void findRegionWarnings(CommandReport &report) {
         report.warnings |= warnRegionEmpty;
     } else if (report.visibleWidth == 0) {
         report.warnings |= warnRegionOutside;
+    } else if (report.visibleWidth != report.regionWidth || report.visibleHeight != report.regionHeight) {
+        report.warnings |= noteRegionClipped;
     }
     const int32_t low = report.startBlockSize < report.endBlockSize ? report.startBlockSize : report.endBlockSize;
     if (pixelate::drawnBlockSize(low) != low) report.warnings |= warnBlockBelowOne;
@@ -134,6 +136,17 @@ std::string flatText(const CommandReport &report) {
 
 int64_t columnOf(int64_t at) { return at < 0 ? 1 : at + 1; }
 
+// The first place the keyword stands in another case ("Draw", "DRAW"); -1 if none.
+int64_t keywordInOtherCase(const char *text) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (const char *p = text; *p != '\0'; ++p) {
+        int64_t i = 0;
+        while (i < pixelate::commandKeywordLength && p[i] != '\0' && lower(p[i]) == pixelate::commandKeyword[i]) ++i;
+        if (i == pixelate::commandKeywordLength) return p - text;
+    }
+    return -1;
+}
+
 }  // namespace
 
 CommandReport reportCommand(const char *text, int32_t windowWidth, int32_t windowHeight) {
@@ -145,6 +158,11 @@ CommandReport reportCommand(const char *text, int32_t windowWidth, int32_t windo
     report.fieldCount = command.fieldCount;
     report.keywordAt = command.keywordAt;
     report.fieldsAt = command.fieldsAt;
+    if (command.verdict == CommandVerdict::noKeyword && text != nullptr) {
+        report.keywordOtherCaseAt = keywordInOtherCase(text);
+        if (report.keywordOtherCaseAt >= 0)
+            report.keywordOtherCase.assign(text + report.keywordOtherCaseAt, size_t(pixelate::commandKeywordLength));
+    }
     if (command.verdict != CommandVerdict::taken) return report;
 
     report.taken = 1;
@@ -166,7 +184,8 @@ CommandReport reportCommand(const char *text, int32_t windowWidth, int32_t windo
     report.textBeforeKeyword = before.text;
     report.textBeforeKeywordAt = before.at;
     if (before.at >= 0) report.warnings |= warnTextBeforeKeyword;
-    const Skipped between = skippedText(text, text + report.keywordAt + 4, text + report.fieldsAt - 1);
+    const Skipped between =
+        skippedText(text, text + report.keywordAt + pixelate::commandKeywordLength, text + report.fieldsAt - 1);
     report.textBeforeSlash = between.text;
     report.textBeforeSlashAt = between.at;
     if (between.at >= 0) report.warnings |= warnTextBeforeSlash;
@@ -174,6 +193,12 @@ CommandReport reportCommand(const char *text, int32_t windowWidth, int32_t windo
     report.ignoredText = ignored.text;
     report.ignoredTextAt = ignored.at;
     if (ignored.at >= 0) report.warnings |= warnIgnoredText;
+    // A comment is a whole line starting with "#": one further on is text the library reads or skips.
+    const char *mark = std::strchr(text, '#');
+    if (mark != nullptr) {
+        report.commentMarkAt = mark - text;
+        report.warnings |= warnCommentLook;
+    }
     findRegionWarnings(report);
     return report;
 }
@@ -190,7 +215,10 @@ int64_t framesOfCommand(const CommandReport &report, int32_t drawsPerTick, int32
 std::string refusalText(const CommandReport &report) {
     switch (report.verdict) {
         case CommandVerdict::taken: return "it is taken";
-        case CommandVerdict::noKeyword: return "it has no \"draw\"";
+        case CommandVerdict::noKeyword:
+            if (!report.keywordOtherCase.empty())
+                return "it has no \"draw\": case matters, and '" + report.keywordOtherCase + "' is not \"draw\"";
+            return "it has no \"draw\"";
         case CommandVerdict::noSlash: return "no \"/\" follows \"draw\"";
         case CommandVerdict::fieldCount:
             return format("it has %d fields; a command has 1, 2 or 6", int(report.fieldCount));
@@ -207,6 +235,11 @@ std::string warningText(const CommandReport &report, Warning warning) {
         case warnTextBeforeSlash:
             return "the library skips '" + report.textBeforeSlash + "' between \"draw\" and \"/\"";
         case warnIgnoredText:
+            // One field read: the walk has a single block size.
+            if (report.fieldCount == 1)
+                return "the library ignores '" + report.ignoredText + "' after a number: " +
+                       format("the command has one block size and stays at block %d for good",
+                              int(report.startBlockSize));
             return "the library ignores '" + report.ignoredText + "' after a number";
         case warnRegionEmpty:
             return format("the region %d,%d to %d,%d is empty (%dx%d): the picture is left unchanged",
@@ -222,12 +255,22 @@ std::string warningText(const CommandReport &report, Warning warning) {
             return unchangedText(report);
         case warnRegionFlat:
             return flatText(report);
+        case warnCommentLook:
+            return "only a line starting with '#' is a comment: this line runs as " + commandAsRead(report);
+        case noteRegionClipped:
+            return format("the region %d,%d to %d,%d reaches past the %dx%d window: frames change only %d,%d to %d,%d",
+                          int(report.regionLeft), int(report.regionTop), right, bottom, int(report.windowWidth),
+                          int(report.windowHeight), int(report.visibleLeft), int(report.visibleTop),
+                          int(report.visibleLeft + report.visibleWidth - 1),
+                          int(report.visibleTop + report.visibleHeight - 1));
     }
     return std::string();
 }
 
 int64_t refusalColumn(const CommandReport &report) {
     switch (report.verdict) {
+        case CommandVerdict::noKeyword:
+            return columnOf(report.keywordOtherCaseAt);
         case CommandVerdict::noSlash: return columnOf(report.keywordAt);
         case CommandVerdict::fieldCount: return columnOf(report.fieldsAt);
         default: return 1;
@@ -239,17 +282,37 @@ int64_t warningColumn(const CommandReport &report, Warning warning) {
         case warnTextBeforeKeyword: return columnOf(report.textBeforeKeywordAt);
         case warnTextBeforeSlash: return columnOf(report.textBeforeSlashAt);
         case warnIgnoredText: return columnOf(report.ignoredTextAt);
+        case warnCommentLook:
+            return columnOf(report.commentMarkAt);
         case warnRegionEmpty:
-        case warnRegionOutside: return columnOf(report.regionAt >= 0 ? report.regionAt : report.fieldsAt);
+        case warnRegionOutside:
+        case noteRegionClipped:
+            return columnOf(report.regionAt >= 0 ? report.regionAt : report.fieldsAt);
         default: return columnOf(report.fieldsAt);
     }
 }
 
-std::vector<std::string> warningTexts(const CommandReport &report) {
+namespace {
+
+std::vector<std::string> textsOf(const CommandReport &report, bool notes) {
     std::vector<std::string> lines;
     for (uint32_t bit = 1; bit <= allWarnings; bit <<= 1)
-        if ((report.warnings & bit) != 0) lines.push_back(warningText(report, Warning(bit)));
+        if ((report.warnings & bit) != 0 && isNote(Warning(bit)) == notes)
+            lines.push_back(warningText(report, Warning(bit)));
     return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> warningTexts(const CommandReport &report) { return textsOf(report, false); }
+std::vector<std::string> noteTexts(const CommandReport &report) { return textsOf(report, true); }
+
+std::string commandAsRead(const CommandReport &report) {
+    std::string text = format("draw/%d,%d", int(report.startBlockSize), int(report.endBlockSize));
+    if (report.regionAt < 0) return text;
+    return text + format(",%d,%d,%d,%d", int(report.regionLeft), int(report.regionTop),
+                         int(int64_t{report.regionLeft} + report.regionWidth - 1),
+                         int(int64_t{report.regionTop} + report.regionHeight - 1));
 }
 
 }  // namespace pixelate::tools

@@ -26,8 +26,13 @@ enum Warning : uint32_t {
     warnBlockBelowOne = 1u << 5,      // block sizes below 1, drawn as 1
     warnRegionUnchanged = 1u << 6,    // block sizes of the walk at which frames leave the region as it is
     warnRegionFlat = 1u << 7,         // block sizes of the walk at which the region is one flat block
+    warnCommentLook = 1u << 8,        // a "#" inside a command: only a line starting with one is a comment
+    noteRegionClipped = 1u << 9,      // the region reaches past the window: frames change its part inside
 };
-constexpr uint32_t allWarnings = 0xff;
+constexpr uint32_t allWarnings = 0x3ff;
+// The bits that are notes: what a text does, said plainly, with nothing likely amiss.
+constexpr uint32_t noteBits = noteRegionClipped;
+constexpr bool isNote(Warning warning) { return (warning & noteBits) != 0; }
 
 struct CommandReport {
     int32_t taken = 0;  // 1 if Message takes the text, else 0
@@ -51,6 +56,7 @@ struct CommandReport {
     std::string ignoredText;  // the first text the reader skips after a number, up to the end of its field
     std::string textBeforeKeyword;  // what the reader skips before "draw", white space trimmed
     std::string textBeforeSlash;    // ... and between "draw" and the "/"
+    std::string keywordOtherCase;   // a refused text's keyword written in another case ("Draw"), or empty
     // What the core's reduced size of the visible region says, whatever the walk: from
     // unchangedFrom up frames leave the region as it is (0: no such block size); from
     // flatFrom to flatTo (2 or more; 0 if none) it is one flat block.
@@ -64,6 +70,8 @@ struct CommandReport {
     int64_t ignoredTextAt = -1;
     int64_t textBeforeKeywordAt = -1;
     int64_t textBeforeSlashAt = -1;
+    int64_t keywordOtherCaseAt = -1;
+    int64_t commentMarkAt = -1;  // the "#" of warnCommentLook
 };
 
 // What Message does with text in a window of the given size; the text is not changed.
@@ -85,8 +93,12 @@ std::string warningText(const CommandReport &report, Warning warning);
 // the field it is about, or 1.
 int64_t refusalColumn(const CommandReport &report);
 int64_t warningColumn(const CommandReport &report, Warning warning);
-// The report's warnings, one line each, lowest bit first.
+// The report's warnings (notes left out), one line each, lowest bit first; and its notes.
 std::vector<std::string> warningTexts(const CommandReport &report);
+std::vector<std::string> noteTexts(const CommandReport &report);
+
+// "draw/16,1" or "draw/16,1,100,50,299,149": what a taken text sets, as the library reads it.
+std::string commandAsRead(const CommandReport &report);
 
 }  // namespace pixelate::tools
 

@@ -4,10 +4,12 @@
 
 namespace pixelate::tools {
 
-bool isCommandLine(const std::string &line) {
-    for (const char c : line)
-        if (!pixelate::isFieldSpace(c)) return true;
-    return false;
+LineKind lineKind(const std::string &line) {
+    for (const char c : line) {
+        if (pixelate::isFieldSpace(c)) continue;
+        return c == '#' ? LineKind::comment : LineKind::command;
+    }
+    return LineKind::blank;
 }
 
 std::string zeroByteNote(const std::string &line, int64_t *column) {
@@ -26,17 +28,18 @@ void checkScriptLine(ScriptCheck &check, int64_t lineNumber, std::string line, i
     const std::string zeroNote = zeroByteNote(line, &zeroColumn);
     const CommandReport report = reportCommand(line.c_str(), windowWidth, windowHeight);
     if (report.taken == 0) {
-        check.findings.push_back(ScriptFinding{lineNumber, refusalColumn(report), true, refusalText(report)});
+        check.findings.push_back(ScriptFinding{lineNumber, refusalColumn(report), true, false, refusalText(report)});
         ++check.errors;
     }
     for (uint32_t bit = 1; bit <= allWarnings; bit <<= 1) {
         if ((report.warnings & bit) == 0) continue;
-        check.findings.push_back(
-            ScriptFinding{lineNumber, warningColumn(report, Warning(bit)), false, warningText(report, Warning(bit))});
-        ++check.warnings;
+        const bool note = isNote(Warning(bit));
+        check.findings.push_back(ScriptFinding{lineNumber, warningColumn(report, Warning(bit)), false, note,
+                                               warningText(report, Warning(bit))});
+        ++(note ? check.notes : check.warnings);
     }
     if (!zeroNote.empty()) {
-        check.findings.push_back(ScriptFinding{lineNumber, zeroColumn, false, zeroNote});
+        check.findings.push_back(ScriptFinding{lineNumber, zeroColumn, false, false, zeroNote});
         ++check.warnings;
     }
 }
@@ -55,7 +58,10 @@ ScriptCheck checkScript(const std::string &text, int32_t windowWidth, int32_t wi
 
 std::string diagnosticLine(const std::string &file, const ScriptFinding &finding) {
     return file + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) +
-           (finding.error ? ": error: refused: " : ": warning: ") + finding.message;
+           (finding.error  ? ": error: refused: "
+            : finding.note ? ": note: "
+                           : ": warning: ") +
+           finding.message;
 }
 
 }  // namespace pixelate::tools

@@ -15,18 +15,25 @@ struct ScriptFinding {
     int64_t line = 0;    // from 1
     int64_t column = 0;  // from 1, in bytes of the line
     bool error = false;  // Message refuses the line; otherwise a warning about a taken one
+    bool note = false;   // not a warning: what a taken line does, said plainly
     std::string message;
 };
 
 struct ScriptCheck {
-    int64_t commands = 0;  // non-blank lines
+    int64_t commands = 0;  // lines that are neither blank nor comments
     int64_t errors = 0;
     int64_t warnings = 0;
+    int64_t notes = 0;
     std::vector<ScriptFinding> findings;  // in line order
 };
 
-// Whether a line is a command text: a line holding only white space is not.
-bool isCommandLine(const std::string &line);
+// What a line of a command file is. A blank line holds only white space; a comment's
+// first character that is not white space is "#". Every other line is a command text,
+// passed to Message whole (a "#" further on is read as the library reads any text,
+// and the report warns of it).
+enum class LineKind { blank, comment, command };
+LineKind lineKind(const std::string &line);
+inline bool isCommandLine(const std::string &line) { return lineKind(line) == LineKind::command; }
 
 // The note about a line holding a zero byte (a host hands Message a zero-terminated
 // text, so the text ends there) and the column of that byte, from 1; empty if none.
@@ -40,7 +47,7 @@ void checkScriptLine(ScriptCheck &check, int64_t lineNumber, std::string line, i
 // Every line of text, split at "\n".
 ScriptCheck checkScript(const std::string &text, int32_t windowWidth, int32_t windowHeight);
 
-// "file:line:column: warning: message" or "file:line:column: error: refused: message".
+// "file:line:column: warning: message", "...: note: message" or "file:line:column: error: refused: message".
 std::string diagnosticLine(const std::string &file, const ScriptFinding &finding);
 
 

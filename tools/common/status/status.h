@@ -18,6 +18,8 @@ enum class StatusCode : int32_t {
     pictureUndecodable,  // it cannot be decoded; detail: the decoder's failure in words
     sheetTooLarge,       // first x second: the smallest sheet the run would take
     pngRowsMissing,      // first of second rows were given
+    settingsUnreadable,  // the settings file cannot be read; subject: its path; detail: why
+    settingsInvalid,     // subject: its path; first: the line; detail: the key and what is wrong with it
 };
 
 struct Status {

@@ -30,6 +30,9 @@ std::string statusText(const Status &status) {
                    std::to_string(maxSheetSide) + " a side and " + std::to_string(maxSheetPixels >> 20) + " Mi pixels";
         case StatusCode::pngRowsMissing:
             return "the PNG has " + std::to_string(status.first) + " of " + std::to_string(status.second) + " rows";
+        case StatusCode::settingsUnreadable: return "cannot read " + status.subject + ": " + status.detail;
+        case StatusCode::settingsInvalid:
+            return status.subject + ":" + std::to_string(status.first) + ": " + status.detail;
     }
     return std::string();
 }

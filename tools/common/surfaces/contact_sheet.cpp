@@ -13,7 +13,7 @@ constexpr int32_t gap = 4;  // between cells and round the edge
 constexpr uint32_t background = 0x202020;
 constexpr uint32_t labelColour = 0xd0d0d0;
 constexpr uint32_t headerColour = 0xffffff;
-// The widest label a cell makes room for; longer ones are cut at the cell's edge.
+// The widest label a cell makes room for; longer ones are shortened (fittedCellLabel).
 const char *const widestLabel = "0000: block 00 (drawn as 1)";
 
 int64_t rowsOf(int64_t frames, int32_t columns) { return (frames + columns - 1) / columns; }
@@ -25,7 +25,7 @@ bool tryLayout(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, int
     // The font grows with the cell: a 320-pixel cell has labels at twice its size.
     l.labelScale = std::clamp(thumbWidth / 150, 1, 8);
     l.headerScale = l.labelScale + (l.labelScale + 1) / 2;
-    l.cellWidth = std::max(thumbWidth, textWidth(widestLabel) * l.labelScale);
+    l.cellWidth = std::max(thumbWidth, (textWidth(widestLabel) + textWidth(" ")) * l.labelScale);
     l.cellHeight = l.thumbHeight + 12 * l.labelScale;
     l.headerHeight = 12 * l.headerScale + gap;
     // About as wide as high: columns^2 * cellWidth ~ frames * cellHeight.
@@ -117,6 +117,25 @@ std::string cellLabel(int64_t frame, const FramePlace &place) {
     std::string label = std::to_string(frame + 1) + ": " + blockLabel(place.blockSize);
     if (place.held) label += ", held";
     return label;
+}
+
+std::string fittedCellLabel(int64_t frame, const FramePlace &place, int32_t cellWidth, int32_t scale) {
+    const std::string number = std::to_string(frame + 1);
+    const std::string size = std::to_string(place.blockSize);
+    const bool drawnAsOne = pixelate::drawnBlockSize(place.blockSize) != place.blockSize;
+    const std::string held = place.held ? ", held" : "";
+    const std::string forms[] = {
+        cellLabel(frame, place),
+        number + ": block " + size + (drawnAsOne ? " (as 1)" : "") + held,
+        number + ": " + size + (drawnAsOne ? " (as 1)" : "") + held,
+        number + ": " + size + held,
+        number + (place.held ? " held" : ""),
+    };
+    // A space's width stays free before the next cell's label.
+    const int64_t room = int64_t{cellWidth} - int64_t{textWidth(" ")} * scale;
+    for (const std::string &form : forms)
+        if (int64_t{textWidth(form)} * scale <= room) return form;
+    return forms[4];
 }
 
 SheetLayout layOutSheet(const RunPlan &plan, int32_t frameWidth, int32_t frameHeight, int32_t thumbWidth) {
@@ -215,8 +234,9 @@ void ContactSheet::add(int64_t frame, const uint32_t *pixels) {
     for (int32_t y = 0; y < th; ++y)
         for (int32_t x = 0; x < tw; ++x)
             fillPixel(band_.data(), layout_.width, left + x, y, thumb_[size_t(y) * size_t(tw) + size_t(x)]);
-    drawText(band_.data(), layout_.width, cellLabel(frame, place), left, th + 2 * layout_.labelScale,
-             layout_.labelScale, labelColour, left + layout_.cellWidth, layout_.cellHeight);
+    drawText(band_.data(), layout_.width, fittedCellLabel(frame, place, layout_.cellWidth, layout_.labelScale), left,
+             th + 2 * layout_.labelScale, layout_.labelScale, labelColour, left + layout_.cellWidth,
+             layout_.cellHeight);
 }
 
 Status ContactSheet::finish() {

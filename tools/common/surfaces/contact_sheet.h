@@ -86,6 +86,12 @@ private:
 // "40: block 0 (drawn as 1), held" for a held frame drawn as 1.
 std::string cellLabel(int64_t frame, const FramePlace &place);
 
+// The cell's label as drawn in a cell of cellWidth pixels at the font's pixel size scale:
+// the whole label if it fits with a space to spare before the next cell's, else shortened
+// by rule, a word at a time ("(drawn as 1)" to "(as 1)", then "block" dropped, then the
+// size), never cut inside a word; "held" is always kept.
+std::string fittedCellLabel(int64_t frame, const FramePlace &place, int32_t cellWidth, int32_t scale);
+
 }  // namespace pixelate::tools
 
 #endif

@@ -17,6 +17,15 @@ function download(bytes, name, type) {
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
+// An export's name: the picture's (without its extension) and the first command's text,
+// each reduced to letters, digits, "-", "_" and ",": "shot-draw-16,1-frames.zip".
+export function exportName(what) {
+  const tidy = (text) => text.replace(/[^A-Za-z0-9_,-]+/g, '-').replace(/^-+|-+$/g, '').slice(0, 60);
+  const picture = tidy(state.pictureName.replace(/\.[^.]*$/, '')) || 'picture';
+  const first = state.commands.find((command) => command.taken);
+  return [picture, first ? tidy(first.text) : '', what].filter((part) => part !== '').join('-');
+}
+
 function framePng(index) {
   showFrame(index);
   return outputBytes(wasm.playgroundFramePng());
@@ -85,7 +94,7 @@ export async function exportFrames() {
   const choosing = { worker: null, sink: null };
   exporting = choosing;
   showExport('choosing where to save…', true);
-  const sink = await openSink('frames.zip');
+  const sink = await openSink(`${exportName('frames')}.zip`);
   if (exporting !== choosing || sink === null) {  // cancelled meanwhile, or no file chosen
     sink?.abort();
     if (exporting === choosing) {
@@ -166,7 +175,7 @@ export function exportSheet() {
     }
     const pointer = wasm.playgroundSheetFinish();
     if (pointer === 0) showProblem(`No contact sheet: ${moduleProblem()}.`);
-    else download(outputBytes(pointer), 'sheet.png', 'image/png');
+    else download(outputBytes(pointer), `${exportName('sheet')}.png`, 'image/png');
   });
   if (shown >= 0) showFrame(shown);
 }

@@ -1,5 +1,5 @@
-// A set-up in the address's fragment: the window size, the commands and the held
-// frames, URL-encoded (#window=1920x1080&commands=draw%2F16%2C1&hold=2), so that the
+// A set-up in the address's fragment: the window size, the commands, the held frames,
+// the tick rate and loop, URL-encoded (#window=1920x1080&commands=draw%2F16%2C1&hold=2&rate=10&loop=0), so that the
 // page opened with that fragment shows the same run. The picture is not part of it:
 // whoever opens the link keeps their own.
 import { wasm } from './glue.mjs';
@@ -8,18 +8,19 @@ import { $, copyField, state } from './page.mjs';
 export function setupFragment() {
   const commands = $('commands').value.replace(/\r\n?/g, '\n');
   return `window=${state.width}x${state.height}&commands=${encodeURIComponent(commands)}` +
-    `&hold=${encodeURIComponent($('held').value.trim())}`;
+    `&hold=${encodeURIComponent($('held').value.trim())}&rate=${encodeURIComponent($('rate').value.trim())}` +
+    `&loop=${$('loop').checked ? 1 : 0}`;
 }
 
-// The set-up a fragment describes: {width, height, commands, held, notes}. A field
+// The set-up a fragment describes: {width, height, commands, held, rate, loop, notes}. A field
 // that is missing or not usable is null; each one not usable, and each field not
 // known, has a note saying it was ignored. A fragment with none of the fields is not
 // a set-up: it is ignored as a whole, with a note.
 export function readSetup(fragment) {
-  const setup = { width: null, height: null, commands: null, held: null, notes: [] };
+  const setup = { width: null, height: null, commands: null, held: null, rate: null, loop: null, notes: [] };
   const text = fragment.replace(/^#/, '');
   if (text === '') return setup;
-  const known = ['window', 'commands', 'hold'];
+  const known = ['window', 'commands', 'hold', 'rate', 'loop'];
   const fields = new Map();
   const unknown = [];
   for (const pair of text.split('&')) {
@@ -56,6 +57,19 @@ export function readSetup(fragment) {
     const value = fields.get('hold');
     if (/^\d{1,4}$/.test(value) && Number(value) <= 1000) setup.held = Number(value);
     else setup.notes.push(`the link's hold "${quoted(value)}" is not a number of frames from 0 to 1000: it was ignored`);
+  }
+  if (fields.has('rate')) {
+    const value = fields.get('rate');
+    if (/^\d{1,2}$/.test(value) && Number(value) >= 1 && Number(value) <= 60) setup.rate = Number(value);
+    else {
+      setup.notes.push(`the link's rate "${quoted(value)}" is not a number of ticks per second from 1 to 60: ` +
+        'it was ignored');
+    }
+  }
+  if (fields.has('loop')) {
+    const value = fields.get('loop');
+    if (value === '0' || value === '1') setup.loop = value === '1';
+    else setup.notes.push(`the link's loop "${quoted(value)}" is not 0 or 1: it was ignored`);
   }
   return setup;
 }

@@ -6,9 +6,11 @@ import { guarded, instantiate, moduleProblem, putInput, wasm, whenRestarted } fr
 import { decodeInWorker } from './decode.mjs';
 import { cancelExport, exportCheck, exportFrame, exportFrames, exportSheet } from './exports.mjs';
 import { $, sentence, showProblem, state } from './page.mjs';
-import { planRun, playOrPause, showFirstFrame, showFrame, step, stop } from './player.mjs';
-import { copyCommand, endDrag, moveDrag, regionFromFields, showRegion, startDrag } from './region.mjs';
+import { planRun, playOrPause, showCommandFrames, showFirstFrame, showFrame, showTime, step, stop } from './player.mjs';
+import { copyCommand, endDrag, moveDrag, nudgeRegion, regionFromFields, showRegion, startDrag } from './region.mjs';
 import { copyLink, readSetup } from './link.mjs';
+import { addOrSelectLine, historyKey, keepPicture, keepSetup, keptPicture, keptSetup, openCommandsFile, recordTyping,
+  saveCommands, setBoxText, startHistory, startKeeping, warnIfLosing } from './session.mjs';
 import { fitCanvas, wireView } from './view.mjs';
 
 // A window of width x height: a fresh frame surface, then Initialize, as a host starts.
@@ -30,6 +32,7 @@ function openWindow(width, height) {
   if (state.region && (state.region.right >= width || state.region.bottom >= height)) state.region = null;
   describePicture();
   planRun();
+  keepSetup();
   return true;
 }
 
@@ -47,7 +50,7 @@ function describePicture() {
 // A picture file: PNG, JPEG, BMP, TGA or GIF, decoded by the module as the preview
 // decodes it (in a worker, so the page answers meanwhile), in a window of its size (one over 4096 on a side in a smaller window,
 // its shape kept). A file that is not one, is empty or too large changes nothing.
-async function loadFile(file) {
+async function loadFile(file, keepWindow = false) {
   if (!file) return;
   if (file.size === 0) { showProblem(`${file.name}: the file is empty.`); return; }
   const bytes = new Uint8Array(await file.arrayBuffer());
@@ -64,7 +67,8 @@ async function loadFile(file) {
     stop();
     state.pictureName = file.name;
     state.pictureFile = new Blob([bytes]);
-    if (state.windowFromLink) openWindow(state.width, state.height);
+    keepPicture(file.name, state.pictureFile);
+    if (state.windowFromLink || keepWindow) openWindow(state.width, state.height);
     else openWindow(wasm.playgroundPictureWindowWidth(), wasm.playgroundPictureWindowHeight());
   });
 }
@@ -88,10 +92,17 @@ function applyWindowSize() {
   guarded(() => openWindow(width, height));
 }
 
-function setCommands(text) {
-  $('commands').value = text;
+// The box changed, typed or by the page: the run planned again and the set-up kept.
+function commandsChanged() {
   stop();
   planRun();
+  keepSetup();
+}
+
+// Preview it: the built command's line, added if the box has no such line, selected, and its first frame shown.
+function previewBuilt() {
+  const line = addOrSelectLine($('built').value);
+  showCommandFrames(line);
 }
 
 // The set-up in the address's fragment, over the picture shown: its window size (the
@@ -106,8 +117,33 @@ function openSetup() {
     guarded(() => openWindow(setup.width, setup.height));
   }
   if (setup.held !== null) $('held').value = setup.held;
-  if (setup.commands !== null) $('commands').value = setup.commands;
-  if (setup.held !== null || setup.commands !== null) setCommands($('commands').value);
+  if (setup.rate !== null) $('rate').value = setup.rate;
+  if (setup.loop !== null) $('loop').checked = setup.loop;
+  if (setup.commands !== null) setBoxText(setup.commands, 0, 0);
+  if (setup.held !== null || setup.rate !== null || setup.loop !== null) commandsChanged();
+}
+
+// The set-up the browser kept from the last visit, unless the address brings one: the
+// window, commands, held frames, tick rate and loop, then the picture where it was kept.
+async function restoreKept() {
+  const kept = location.hash.length > 1 ? null : keptSetup();
+  startKeeping();
+  if (kept === null) {
+    keepSetup();
+    return;
+  }
+  for (const [id, value] of [['held', kept.held], ['rate', kept.rate]]) {
+    if (typeof value === 'string') $(id).value = value;
+  }
+  $('loop').checked = kept.loop === true;
+  const sized = Number.isInteger(kept.width) && Number.isInteger(kept.height) &&
+    wasm.playgroundWindowFits(kept.width, kept.height);
+  if (sized) guarded(() => openWindow(kept.width, kept.height));
+  $('commands').value = kept.commands;
+  startHistory(commandsChanged);
+  commandsChanged();
+  const picture = await keptPicture();
+  if (picture) await loadFile(picture, sized);
 }
 
 // A section folds and unfolds at its heading, whose tooltip has the section's
@@ -133,9 +169,11 @@ function wireSections() {
   }
 }
 
-function isTyping(target) {
-  return target instanceof HTMLTextAreaElement ||
-    (target instanceof HTMLInputElement && !['range', 'checkbox', 'button'].includes(target.type));
+// The player's keys act only when no control has the focus: a focused button, field,
+// box or heading keeps its own keys (Space presses or ticks it, arrows move the region).
+function controlTakesKeys(target) {
+  return target instanceof Element && target !== document.body && target !== document.documentElement &&
+    target.closest('button, input, textarea, select, a[href], [tabindex], [contenteditable]') !== null;
 }
 
 function wire() {
@@ -147,6 +185,7 @@ function wire() {
     wasm.playgroundUseTestCard();
     state.pictureName = 'test card';
     state.pictureFile = null;
+    keepPicture(null, null);
     guarded(() => openWindow(state.width, state.height));
   };
   $('window-apply').onclick = applyWindowSize;
@@ -169,23 +208,44 @@ function wire() {
   wireView();
   wireSections();
   for (const id of ['left', 'top', 'right', 'bottom']) $(id).oninput = regionFromFields;
+  $('box').addEventListener('keydown', nudgeRegion);
   for (const id of ['start-block', 'end-block']) $(id).oninput = showRegion;
   $('copy').onclick = copyCommand;
   $('copy-link').onclick = copyLink;
   window.addEventListener('hashchange', openSetup);
-  $('use').onclick = () => setCommands($('built').value);
-  $('add').onclick = () => setCommands(`${$('commands').value.replace(/\s*$/, '')}\n${$('built').value}`.trim());
+  $('use').onclick = previewBuilt;
+  $('add').onclick = () => {
+    const kept = $('commands').value.replace(/\s*$/, '');
+    setBoxText(kept === '' ? $('built').value : `${kept}\n${$('built').value}`);
+  };
+  $('open-commands').onclick = () => $('commands-file').click();
+  $('commands-file').onchange = () => {
+    openCommandsFile($('commands-file').files[0], (width, height) => {
+      showProblem('');
+      stop();
+      state.windowFromLink = true;
+      guarded(() => openWindow(width, height));
+    }, showProblem);
+    $('commands-file').value = '';
+  };
+  $('save-commands').onclick = saveCommands;
+  window.addEventListener('beforeunload', warnIfLosing);
   $('whole').onclick = () => { state.region = null; showRegion(); };
 
-  $('commands').oninput = () => { stop(); planRun(); };
-  $('held').oninput = () => { stop(); planRun(); };
+  startHistory(commandsChanged);
+  $('commands').oninput = recordTyping;
+  $('held').oninput = () => { stop(); planRun(); keepSetup(); };
+  $('rate').oninput = () => { showTime(); keepSetup(); };
+  $('loop').onchange = keepSetup;
   $('play').onclick = playOrPause;
   $('first').onclick = () => { stop(); showFirstFrame(); };
   $('prev').onclick = () => { stop(); step(-1); };
   $('next').onclick = () => { stop(); step(1); };
   $('scrub').oninput = () => { stop(); showFrame(Number($('scrub').value) - 1); };
+  document.addEventListener('keydown', historyKey);
   document.addEventListener('keydown', (e) => {
-    if (isTyping(e.target) || e.altKey || e.ctrlKey || e.metaKey) return;
+    if (e.defaultPrevented) return;
+    if (controlTakesKeys(e.target) || e.altKey || e.ctrlKey || e.metaKey) return;
     if (e.key === 'ArrowRight') { stop(); step(1); } else if (e.key === 'ArrowLeft') { stop(); step(-1); } else if (e.key === 'Home') {
       stop();
       showFirstFrame();
@@ -213,3 +273,4 @@ instantiate();
 wire();
 openDefaultWindow();
 openSetup();
+restoreKept();

@@ -3,11 +3,7 @@
 // text itself: what a text does and where a frame stands come from the module.
 import { guarded, outputJson, putText, wasm } from './glue.mjs';
 import { $, maxFrames, note, state } from './page.mjs';
-
-function commandLines() {
-  // A line of white space only (as the C locale has it) is no command, as for pixelate-preview --check.
-  return $('commands').value.split('\n').map((line) => line.replace(/\r$/, '')).filter((line) => /[^ \t\n\v\f\r]/.test(line));
-}
+import { placeFinding, showSummary } from './findings.mjs';
 
 export function heldFrames() {
   const held = Number($('held').value);
@@ -16,7 +12,8 @@ export function heldFrames() {
 
 // The module plans the run: per taken command, its walk of block sizes and the held frames.
 export function planRun() {
-  putText(commandLines().join('\n'));
+  // The module leaves out blank lines and comments, as pixelate-preview --check does.
+  putText($('commands').value);
   const plan = outputJson(wasm.playgroundPlan(heldFrames()));
   state.commands = plan.commands;
   state.runFrames = plan.frames;
@@ -34,10 +31,13 @@ export function planRun() {
       item.className = 'taken';
       item.append(note('muted', ` — blocks ${command.start}${command.end !== command.start ? ` to ${command.end}` : ''}, ${command.frames} frame${command.frames === 1 ? '' : 's'}`));
     }
-    // The module's notes, about refused texts too (a zero byte ends a text wherever it stands).
+    // The module's warnings, about refused texts too (a zero byte ends a text wherever it stands).
     for (const warning of command.warnings) item.append(note('warning', `⚠ ${warning}`, true));
+    for (const text of command.notes) item.append(note('note', `ℹ ${text}`, true));
+    placeFinding(item, command, showCommandFrames);
     list.append(item);
   }
+  showSummary(plan.commands);
   if (state.runFrames > maxFrames) {
     list.append(note('warning', `The run has ${state.runFrames} frames; the playground shows the first ${maxFrames}.`, true));
   }
@@ -89,6 +89,7 @@ export function showFrame(index) {
       state.width, state.height);
     canvas.getContext('2d').putImageData(image, 0, 0);
     $('scrub').value = index + 1;
+    showTime(index);
     showCommandRegion();
     $('status').textContent = frame === null ? 'no frames: the picture as painted' : statusOf(index, frame);
   });
@@ -116,6 +117,14 @@ function statusOf(index, frame) {
     ` · ${frame.block}${frame.held ? ' · held' : ''}`;
 }
 
+// The first frame of the command on line (from 1) of the box, if it is taken.
+export function showCommandFrames(line) {
+  const command = state.commands.find((c) => c.line === line);
+  if (!command?.taken || command.firstFrame >= state.totalFrames) return;
+  stop();
+  showFrame(command.firstFrame);
+}
+
 export function step(delta) {
   if (state.totalFrames === 0) return;
   const next = Math.min(state.totalFrames - 1, Math.max(0, state.frame + delta));
@@ -124,6 +133,12 @@ export function step(delta) {
 
 export function showFirstFrame() {
   if (state.totalFrames) showFrame(0);
+}
+
+// Where the scrubber stands in seconds at the tick rate, of the run's length: a frame a tick.
+export function showTime(index = state.frame) {
+  const seconds = (frames) => (frames / tickRate()).toFixed(1);
+  $('scrub-time').textContent = `${seconds(Math.max(0, index))} s / ${seconds(state.totalFrames)} s`;
 }
 
 // ---- Playback ----------------------------------------------------------------------

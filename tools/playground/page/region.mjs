@@ -12,11 +12,22 @@ function pixelAt(event) {
   };
 }
 
-export function showRegion() {
+const sides = ['left', 'top', 'right', 'bottom'];
+
+// Shows the region on the frame and in the command. The fields are written only when the
+// region came from elsewhere (a drag, a nudge, Whole window): what an author types is left as typed.
+export function showRegion({ fromFields = false } = {}) {
   const box = $('box');
   const r = state.region;
   const scale = state.scale;
-  for (const id of ['left', 'top', 'right', 'bottom']) $(id).value = r ? r[id] : '';
+  if (!fromFields) {
+    for (const id of sides) {
+      $(id).value = r ? r[id] : '';
+      markField(id, false);
+    }
+  }
+  $('region-xy').textContent = r ? `x ${r.left} · y ${r.top}` : '';
+  $('region-wh').textContent = r ? `w ${r.right - r.left + 1} · h ${r.bottom - r.top + 1}` : '';
   box.style.display = r ? 'block' : 'none';
   if (r) {
     Object.assign(box.style, {
@@ -102,15 +113,59 @@ export function moveDrag(event) {
 
 export function endDrag() { drag = null; }
 
-// Typed coordinates are taken as they are: the report says what a region outside the window does.
+function markField(id, invalid) {
+  $(id).classList.toggle('invalid', invalid);
+  if (invalid) $(id).setAttribute('aria-invalid', 'true'); else $(id).removeAttribute('aria-invalid');
+}
+
+// What a typed side is: 'valid' (a whole number in 32 bits, as the command's field
+// reads it), 'partial' (empty, or a sign still to be followed by digits) or 'invalid'.
+export function sideKind(text) {
+  const value = text.trim();
+  if (value === '' || value === '-' || value === '+') return 'partial';
+  if (!/^[+-]?\d+$/.test(value)) return 'invalid';
+  return Math.abs(Number(value)) < 2 ** 31 ? 'valid' : 'invalid';
+}
+
+// Typed coordinates are taken as they are once all four are whole numbers (the report
+// says what a region outside the window does); all four cleared is no region. Until
+// then the region stays as it was, and a value that can never be one is marked.
 export function regionFromFields() {
-  const values = ['left', 'top', 'right', 'bottom'].map((id) => $(id).value.trim());
-  if (values.every((v) => v === '')) state.region = null;
-  else if (values.every((v) => /^-?\d+$/.test(v))) {
+  const values = sides.map((id) => $(id).value);
+  const kinds = values.map(sideKind);
+  sides.forEach((id, i) => markField(id, kinds[i] === 'invalid'));
+  if (values.every((v) => v.trim() === '')) state.region = null;
+  else if (kinds.every((k) => k === 'valid')) {
     const [left, top, right, bottom] = values.map(Number);
     state.region = { left, top, right, bottom };
-  }
+  } else return;
+  showRegion({ fromFields: true });
+  regionChanged();
+}
+
+// Called when the region or its command changes by the author's hand; main sets it.
+let regionChanged = () => {};
+export function onRegionChange(callback) { regionChanged = callback; }
+
+// Arrow keys on the focused region move it by a pixel, with Shift by 10, within the window.
+export function nudgeRegion(event) {
+  const r = state.region;
+  const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] }[event.key];
+  if (!r || !steps || event.altKey || event.ctrlKey || event.metaKey) return;
+  event.preventDefault();
+  event.stopPropagation();
+  const by = event.shiftKey ? 10 : 1;
+  // A region inside the window stays inside; one typed past it moves as asked.
+  const within = (low, high, delta, size) => {
+    if (low >= 0 && low + delta < 0) return -low;
+    if (high <= size - 1 && high + delta > size - 1) return size - 1 - high;
+    return delta;
+  };
+  const dx = within(r.left, r.right, steps[0] * by, state.width);
+  const dy = within(r.top, r.bottom, steps[1] * by, state.height);
+  state.region = { left: r.left + dx, top: r.top + dy, right: r.right + dx, bottom: r.bottom + dy };
   showRegion();
+  regionChanged();
 }
 
 export const copyCommand = () => copyField('built', 'copy');

@@ -90,10 +90,18 @@ before(async () => {
   writeFileSync(path.join(work, 'empty.png'), '');
 });
 
-async function openPage(address = `file://${html}`) {
+// A page as a first visit finds it, unless kept: the set-up and picture a page before kept
+// in this browser are removed before the page's own script runs.
+async function openPage(address = `file://${html}`, { kept = false } = {}) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  if (!kept) {
+    await page.evaluateOnNewDocument(() => {
+      try { localStorage.clear(); } catch { /* no storage: nothing kept */ }
+      try { indexedDB.deleteDatabase('pixelate-playground'); } catch { /* likewise */ }
+    });
+  }
   await page.goto(address);
   await page.waitForFunction(() => document.getElementById('status').textContent !== '');
   page.errors = errors;
@@ -248,7 +256,7 @@ test('a typed sequence on the test card at a typed window size gives the preview
   // Its contact sheet: regions outlined, blocks below 1 and held frames labelled, as the preview's.
   const downloads = await allowDownloads(page, 'sequence-downloads');
   await page.click('#export-sheet');
-  assert.ok((await downloaded(path.join(downloads, 'sheet.png')))
+  assert.ok((await downloaded(path.join(downloads, 'test-card-draw-7,1-sheet.png')))
     .equals(previewSheet('sequence-sheet', ['--size', '333x187', '--hold', '1', ...commands])), 'the sheet');
 
   // Played from the first frame at 60 ticks a second, it stops on the last.
@@ -478,14 +486,15 @@ test('exported frames and the contact sheet are the preview\'s PNG files, byte f
 
   await page.evaluate(() => { window.showSaveFilePicker = undefined; });  // a download, as where no picker is offered
   await page.click('#export-frames');
-  const files = unzipStored(await downloaded(path.join(downloads, 'frames.zip')));
+  // Named after the picture and the first command.
+  const files = unzipStored(await downloaded(path.join(downloads, 'test-card-draw-12,3-frames.zip')));
   const names = readdirSync(path.join(work, 'export', 'frames')).sort();
   assert.deepEqual([...files.keys()], names);
   for (const name of names) assert.ok(files.get(name).equals(reference(name)), name);
   assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 2\/12 /, 'the frame shown before');
 
   await page.click('#export-sheet');
-  const sheet = await downloaded(path.join(downloads, 'sheet.png'));
+  const sheet = await downloaded(path.join(downloads, 'test-card-draw-12,3-sheet.png'));
   assert.ok(sheet.equals(previewSheet('export-sheet', ['draw/12,3'])), 'the sheet is the preview\'s, byte for byte');
   assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 2\/12 /, 'the frame shown before the sheet');
   await page.close();
@@ -842,7 +851,7 @@ test('All frames streams into the chosen file, a part per frame, with progress; 
   await page.click('#export-frames');
   await page.waitForFunction(() => window.pickedFile.closed || document.getElementById('problem').textContent !== '');
   const file = await picked(page);
-  assert.equal(file.suggestedName, 'frames.zip');
+  assert.equal(file.suggestedName, 'screenshot-draw-9,1,10,10,150,120-frames.zip');
   assert.equal(file.aborted, false);
 
   const args = ['--size', '200x150', '--hold', '1', '--picture', screenshot, ...commands];
@@ -902,9 +911,10 @@ test('All frames cancelled mid-way stops, discards the file and lets a new expor
   await new Promise((resolve) => setTimeout(resolve, 500));
   assert.deepEqual(readdirSync(downloads), []);
   await page.click('#export-frames');
-  const files = unzipStored(await downloaded(path.join(downloads, 'frames.zip')));
+  // Named after the picture and the first command.
+  const files = unzipStored(await downloaded(path.join(downloads, 'test-card-draw-4,1-frames.zip')));
   assert.equal(files.size, 6);
-  assert.match((await exportState(page)).count, /^frames\.zip: 6 frames, /);
+  assert.match((await exportState(page)).count, /^test-card-draw-4,1-frames\.zip: 6 frames, /);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -947,5 +957,345 @@ test('All frames at 1920×1080, the first export of a fresh page, gives the prev
   const folder = path.join(work, 'streamed-1080p', 'frames');
   assert.deepEqual([...files.keys()], readdirSync(folder).sort());
   for (const [name, bytes] of files) assert.ok(bytes.equals(readFileSync(path.join(folder, name))), name);
+  await page.close();
+});
+
+// ---- Authoring: typed regions, keys, comments and the findings ------------------------------
+
+// Clears a field as a person does (select all, delete) and types text a key at a time; the
+// field must hold what was typed after every key.
+async function typeInto(page, selector, text) {
+  await page.click(selector);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('a');
+  await page.keyboard.up('Control');
+  await page.keyboard.press('Backspace');
+  for (let i = 1; i <= text.length; i++) {
+    await page.keyboard.type(text[i - 1]);
+    assert.equal(await page.$eval(selector, (e) => e.value), text.slice(0, i), `${selector} after typing "${text.slice(0, i)}"`);
+  }
+}
+
+test('region fields: partial input is left alone, four valid values apply, an invalid one is marked, never rewritten', async () => {
+  const page = await openPage();
+  const invalid = (id) => page.$eval(`#${id}`, (e) => e.getAttribute('aria-invalid') === 'true' && e.classList.contains('invalid'));
+  // Field, typed, the command built after it, the fields marked invalid.
+  const cases = [
+    ['left', '10', 'draw/16,1', []],                      // no region drawn: partial, nothing applied
+    ['top', '20', 'draw/16,1', []],
+    ['right', '250', 'draw/16,1', []],
+    ['bottom', '200', 'draw/16,1,10,20,250,200', []],     // all four valid: applied
+    ['right', '', 'draw/16,1,10,20,250,200', []],         // cleared: the region stays until valid again
+    ['right', '300', 'draw/16,1,10,20,300,200', []],
+    ['left', '-', 'draw/16,1,10,20,300,200', []],         // a sign awaiting its digits
+    ['left', '-20', 'draw/16,1,-20,20,300,200', []],      // negative: taken as typed
+    ['bottom', '5000', 'draw/16,1,-20,20,300,5000', []],  // past the window: taken as typed
+    ['top', 'abc', 'draw/16,1,-20,20,300,5000', ['top']],
+    ['top', '.5', 'draw/16,1,-20,20,300,5000', ['top']],
+    ['top', '1x', 'draw/16,1,-20,1,300,5000', ['top']],   // "1" applied on the way
+    // Past 32 bits: the last value that fitted stays.
+    ['top', '99999999999', 'draw/16,1,-20,999999999,300,5000', ['top']],
+    ['top', '30', 'draw/16,1,-20,30,300,5000', []],
+  ];
+  for (const [field, text, command, marked] of cases) {
+    await typeInto(page, `#${field}`, text);
+    assert.equal(await built(page), command, `${field} = "${text}"`);
+    for (const id of ['left', 'top', 'right', 'bottom']) assert.equal(await invalid(id), marked.includes(id), `${id} after ${field} = "${text}"`);
+  }
+  assert.equal(await page.$eval('#region-xy', (e) => e.textContent), 'x -20 · y 30');
+  assert.equal(await page.$eval('#region-wh', (e) => e.textContent), 'w 321 · h 4971');
+  // All four cleared: no region.
+  for (const id of ['left', 'top', 'right', 'bottom']) await typeInto(page, `#${id}`, '');
+  assert.equal(await built(page), 'draw/16,1');
+  // A drag writes the fields.
+  const from = await pointAt(page, 100, 100);
+  const to = await pointAt(page, 199, 149);
+  await dragBy(page, from, to.x - from.x, to.y - from.y);
+  const fields = await page.$$eval('.side', (list) => list.map((f) => f.value));
+  assert.match(await built(page), /^draw\/16,1,\d+,\d+,\d+,\d+$/);
+  assert.equal(await built(page), `draw/16,1,${fields.join(',')}`);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('keys act on the focused control; the player\'s keys only when none takes them; the focused region nudges', async () => {
+  const page = await openPage();
+  const playing = () => page.$eval('#play', (e) => e.textContent === 'Pause');
+  const status = () => page.$eval('#status', (e) => e.textContent);
+  // Space on a focused control presses or ticks it and does not play.
+  const cases = [
+    ['#copy', () => page.$eval('#copy', (e) => e.textContent === 'Copied')],
+    ['#loop', () => page.$eval('#loop', (e) => e.checked)],
+    ['#next', async () => /^frame 2\//.test(await status())],
+  ];
+  for (const [selector, acted] of cases) {
+    await page.focus(selector);
+    await page.keyboard.press(' ');
+    assert.equal(await playing(), false, `${selector}: space played`);
+    assert.ok(await acted(), `${selector}: space did not act on it`);
+  }
+  // Arrows in a field move its caret, not the frame.
+  await page.focus('#held');
+  const before = await status();
+  await page.keyboard.press('ArrowLeft');
+  assert.equal(await status(), before, 'an arrow in a field stepped the frame');
+  // Nothing focused: the player's keys.
+  await page.click('header');
+  await page.keyboard.press('ArrowRight');
+  assert.match(await status(), /^frame 3\//);
+  await page.keyboard.press(' ');
+  assert.equal(await playing(), true, 'space with no control focused plays');
+  await page.keyboard.press(' ');
+
+  // The region, focused, moves by a pixel per arrow and by 10 with Shift; the frame stays.
+  for (const [id, value] of [['left', '100'], ['top', '100'], ['right', '199'], ['bottom', '149']]) {
+    await typeInto(page, `#${id}`, value);
+  }
+  await page.focus('#box');
+  const frame = await status();
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await built(page), 'draw/16,1,101,101,200,150');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.up('Shift');
+  assert.equal(await built(page), 'draw/16,1,91,101,190,150');
+  assert.equal(await status(), frame, 'nudging stepped the frame');
+  assert.equal(await page.$eval('#left', (e) => e.value), '91');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('comments and the findings that say what a text does are --check\'s, in the page\'s list and its export', async () => {
+  const page = await openPage();
+  await replaceText(page, '#window-width', '1920');
+  await replaceText(page, '#window-height', '1080');
+  await page.keyboard.press('Enter');
+  const text = ['# intro: the sign fades in', '  #draw/8,1,0,0,9,9', 'draw/16,1 # fade', 'Draw/4', 'draw/16.1',
+    'draw/8,1,1800,1000,1999,1099', ''].join('\n');
+  await page.$eval('#commands', (e, value) => { e.value = value; e.dispatchEvent(new Event('input')); }, text);
+  const downloads = await allowDownloads(page, 'comments-downloads');
+  await page.click('#export-check');
+  const exported = (await downloaded(path.join(downloads, 'commands-check.txt'))).toString('utf8');
+  const folder = path.join(work, 'comments');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(path.join(folder, 'commands'), text);
+  const run = spawnSync(preview, ['--check', '--size', '1920x1080', 'commands'], { cwd: folder, encoding: 'utf8' });
+  assert.equal(exported, run.stdout);
+  assert.match(exported, /^commands:3:11: warning: only a line starting with '#' is a comment: this line runs as draw\/16,1$/m);
+  assert.match(exported, /^commands:4:1: error: refused: it has no "draw": case matters, and 'Draw' is not "draw"$/m);
+  assert.match(exported, /^commands:5:8: warning: .*stays at block 16 for good$/m);
+  assert.match(exported, /^commands:6:10: note: .*reaches past the 1920x1080 window: frames change only 1800,1000 to 1919,1079$/m);
+  assert.doesNotMatch(exported, /^commands:[12]:/m, 'comments have no findings');
+
+  // The list has the four commands, not the comments, each finding as --check says it.
+  const shown = await warnings(page);
+  assert.deepEqual(shown.map((s) => s.text), ['draw/16,1 # fade', 'Draw/4', 'draw/16.1', 'draw/8,1,1800,1000,1999,1099']);
+  const says = (line) => [...exported.matchAll(new RegExp(`^commands:${line}:\\d+: warning: (.*)$`, 'gm'))].map((m) => m[1]);
+  assert.deepEqual(shown[0].warnings, says(3));
+  assert.deepEqual(shown[2].warnings, says(5));
+  assert.ok(shown[1].refused.includes('case matters'));
+  assert.deepEqual(await page.$$eval('#report .note', (notes) => notes.map((n) => n.textContent)),
+    ['ℹ the region 1800,1000 to 1999,1099 reaches past the 1920x1080 window: frames change only 1800,1000 to 1919,1079']);
+  // The run: draw/16,1 (16 + 2), draw/16.1 (1 + 2), draw/8,1 (8 + 2).
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 1\/31 /);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// ---- Never losing work ---------------------------------------------------------------------
+
+const boxText = (page) => page.$eval('#commands', (e) => e.value);
+const selectedText = (page) => page.$eval('#commands', (e) => e.value.slice(e.selectionStart, e.selectionEnd));
+
+async function chord(page, ...keys) {
+  for (const key of keys.slice(0, -1)) await page.keyboard.down(key);
+  await page.keyboard.press(keys[keys.length - 1]);
+  for (const key of keys.slice(0, -1).reverse()) await page.keyboard.up(key);
+}
+
+test('undo and redo cover typed and page-made changes; Preview it adds the line or selects it, and shows its frames', async () => {
+  const page = await openPage();
+  await replaceText(page, '#commands', 'draw/8,1');
+  for (const [id, value] of [['left', '10'], ['top', '10'], ['right', '99'], ['bottom', '99']]) await typeInto(page, `#${id}`, value);
+  await page.click('#use');
+  const two = 'draw/8,1\ndraw/16,1,10,10,99,99';
+  assert.equal(await boxText(page), two, 'Preview it added the line');
+  assert.equal(await selectedText(page), 'draw/16,1,10,10,99,99');
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 11\/28 · command 2\/2 /, 'its first frame');
+  await page.click('#report li');  // elsewhere first
+  await page.click('#use');
+  assert.equal(await boxText(page), two, 'a line already there is selected, not added');
+  assert.equal(await selectedText(page), 'draw/16,1,10,10,99,99');
+  await page.click('#add');
+  const three = `${two}\ndraw/16,1,10,10,99,99`;
+  assert.equal(await boxText(page), three);
+
+  // Undo with the focus on a button, then in the box; redo both ways.
+  await chord(page, 'Control', 'z');
+  assert.equal(await boxText(page), two);
+  await chord(page, 'Control', 'z');
+  assert.equal(await boxText(page), 'draw/8,1');
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 1\/10 /, 'the run follows the box');
+  await chord(page, 'Control', 'Shift', 'Z');
+  assert.equal(await boxText(page), two);
+  await page.focus('#commands');
+  await chord(page, 'Control', 'y');
+  assert.equal(await boxText(page), three);
+  await chord(page, 'Control', 'z');
+  await chord(page, 'Control', 'z');
+  await chord(page, 'Control', 'z');
+  assert.equal(await boxText(page), 'draw/16,1', 'back to the first box');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('the set-up and the picture are kept across a reload; leaving warns only when something would be lost', async () => {
+  const screenshot = path.join(work, 'screenshot.png');
+  const page = await openPage();
+  await loadPicture(page, screenshot);
+  await replaceText(page, '#window-width', '200');
+  await replaceText(page, '#window-height', '150');
+  await page.click('#window-apply');
+  const commands = 'draw/9,1,10,10,150,120\n# the sign\ndraw/3';
+  await replaceText(page, '#commands', commands);
+  await replaceText(page, '#held', '1');
+  await replaceText(page, '#rate', '25');
+  await page.click('#loop');
+  const setUp = (p) => p.evaluate(() => ({
+    window: `${document.getElementById('window-width').value}x${document.getElementById('window-height').value}`,
+    commands: document.getElementById('commands').value,
+    held: document.getElementById('held').value,
+    rate: document.getElementById('rate').value,
+    loop: document.getElementById('loop').checked,
+    picture: document.getElementById('picture-info').textContent,
+    status: document.getElementById('status').textContent,
+  }));
+  const expected = await setUp(page);
+  assert.deepEqual({ ...expected, status: undefined }, { window: '200x150', commands, held: '1', rate: '25', loop: true,
+    picture: 'screenshot.png, 320×180, scaled to cover the 200×150 window and centred', status: undefined });
+  const frame = await canvasRgba(page);
+  await page.close();
+
+  const again = await openPage(undefined, { kept: true });
+  const pictureBack = () => again.waitForFunction(() => document.getElementById('picture-info').textContent.startsWith('screenshot.png'));
+  await pictureBack();
+  assert.deepEqual(await setUp(again), expected);
+  assert.ok((await canvasRgba(again)).equals(frame), 'the same frame');
+  await again.reload();
+  await again.waitForFunction(() => document.getElementById('status').textContent !== '');
+  await pictureBack();
+  assert.deepEqual(await setUp(again), expected, 'after a reload');
+
+  // All is kept: leaving does not ask. With the browser's storage refusing, it does.
+  const leavingWarns = () => again.evaluate(() => {
+    const event = new Event('beforeunload', { cancelable: true });
+    window.dispatchEvent(event);
+    return event.defaultPrevented;
+  });
+  assert.equal(await leavingWarns(), false);
+  await again.evaluate(() => { Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); }; });
+  await replaceText(again, '#commands', 'draw/2');
+  assert.equal(await leavingWarns(), true);
+  assert.deepEqual(again.errors, []);
+  await again.close();
+});
+
+test('Save writes the box as a commands file; Open reads it back as one undoable step; a pixelate.toml sets the window', async () => {
+  const page = await openPage();
+  const downloads = await allowDownloads(page, 'save-downloads');
+  const text = '# intro\ndraw/16,1\n\n  # draw/8 for later\ndraw/4,1,0,0,99,99\n';
+  await page.$eval('#commands', (e, value) => { e.value = value; e.dispatchEvent(new Event('input')); }, text);
+  await page.click('#save-commands');
+  const file = path.join(downloads, 'commands.txt');
+  assert.equal((await downloaded(file)).toString('utf8'), text);
+  const check = spawnSync(preview, ['--check', file], { cwd: work, encoding: 'utf8' });
+  assert.equal(check.stdout, `pixelate-preview: 2 commands in 1 file: no errors, no warnings\n`);
+
+  await replaceText(page, '#commands', 'draw/2');
+  await (await page.$('#commands-file')).uploadFile(file);
+  await page.waitForFunction((value) => document.getElementById('commands').value === value, {}, text);
+  assert.equal((await warnings(page)).length, 2, 'the comments are no commands');
+  await page.click('header');
+  await chord(page, 'Control', 'z');
+  assert.equal(await boxText(page), 'draw/2', 'the opened file is one step');
+
+  // The project's settings file, as the preview reads it: its window, or its fault.
+  const project = path.join(work, `project-${browserName}`);
+  mkdirSync(project, { recursive: true });
+  const settings = path.join(project, 'pixelate.toml');
+  for (const [content, window, problem] of [
+    ['# the game\nwindow = "1920x1080" # its window\n', '1920x1080', ''],
+    ['\nwindow = "1920by1080"\n', '1920x1080',
+      'pixelate.toml:2: window: must be a text "WIDTHxHEIGHT", each side 1 to 4096, such as "1920x1080".'],
+    ['windw = "64x48"\n', '1920x1080', 'pixelate.toml:1: windw: not a setting here; the one known is window.'],
+    ["window = '64x48'\n", '64x48', ''],
+  ]) {
+    writeFileSync(settings, content);
+    await page.$eval('#problem', (e) => { e.textContent = 'waiting'; });
+    await (await page.$('#commands-file')).uploadFile(settings);
+    await page.waitForFunction(() => document.getElementById('problem').textContent !== 'waiting');
+    assert.equal(await page.$eval('#problem', (e) => e.textContent), problem, content);
+    assert.equal(await page.$eval('#frame', (c) => `${c.width}x${c.height}`), window, content);
+  }
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('at 1366×657 the total stays in view and each finding names its line, which a click selects; settings on one line', async () => {
+  const page = await openPage();
+  await page.setViewport({ width: 1366, height: 657 });
+  const lines = ['draw/16,1', 'draw/8,1', ...Array(11).fill('redraw/4'), ...Array(5).fill('hello')];
+  await page.$eval('#commands', (e, value) => { e.value = value; e.dispatchEvent(new Event('input')); }, lines.join('\n'));
+  assert.equal(await page.$eval('#summary', (e) => e.textContent), '13 taken · 5 refused · 11 warnings');
+  const inView = (selector) => page.$eval(selector, (element) => {
+    const box = element.getBoundingClientRect();
+    const onTop = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+    return box.top >= 0 && box.bottom <= innerHeight && (onTop === element || element.contains(onTop));
+  });
+  assert.equal(await inView('#summary'), true, 'the total');
+  assert.equal(await page.$eval('aside', (a) => a.scrollHeight - a.clientHeight), 0, 'the sidebar fits');
+  // The last finding, scrolled to in its list, is not covered.
+  await page.$eval('#report li:last-child', (e) => e.scrollIntoView({ block: 'nearest' }));
+  assert.equal(await inView('#report li:last-child'), true, 'the last finding');
+  assert.equal(await page.$eval('#report li:last-child .line', (e) => e.textContent), 'line 18');
+  await page.click('#report li:last-child');
+  assert.equal(await selectedText(page), 'hello');
+  assert.equal(await page.$eval('#commands', (e) => e.value.slice(0, e.selectionStart).split('\n').length), 18);
+  await page.click('#report li:nth-child(2)');
+  assert.equal(await selectedText(page), 'draw/8,1');
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 19\/\d+ · command 2\/13 /, 'its first frame');
+  assert.equal(await inView('#summary'), true, 'the total, after the jumps');
+  for (const height of [657, 768]) {
+    await page.setViewport({ width: 1366, height });
+    const [lineHeight, height2] = await page.$eval('#player-settings', (e) => [parseFloat(getComputedStyle(e).lineHeight) || 20, e.scrollHeight]);
+    assert.ok(height2 < 2 * lineHeight, `the player settings wrap at 1366×${height}`);
+    assert.equal(await page.$eval('#player-settings', (e) => e.scrollWidth <= e.clientWidth), true, `cut at 1366×${height}`);
+  }
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('the link carries tick rate and loop; the scrubber shows seconds at the tick rate', async () => {
+  const page = await openPage();
+  assert.equal(await page.$eval('#scrub-time', (e) => e.textContent), '0.0 s / 1.8 s');
+  await page.click('header');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await page.$eval('#scrub-time', (e) => e.textContent), '0.1 s / 1.8 s');
+  await replaceText(page, '#rate', '20');
+  assert.equal(await page.$eval('#scrub-time', (e) => e.textContent), '0.1 s / 0.9 s');
+  await page.click('#loop');
+  await page.click('#copy-link');
+  const link = await page.$eval('#link', (e) => e.value);
+  assert.match(link, /&rate=20&loop=1$/);
+  const opened = await openPage(link);
+  assert.deepEqual(await opened.evaluate(() => [document.getElementById('rate').value, document.getElementById('loop').checked]),
+    ['20', true]);
+  await opened.evaluate(() => { location.hash = 'rate=99&loop=2'; });
+  await opened.waitForFunction(() => document.getElementById('problem').textContent !== '');
+  assert.equal(await opened.$eval('#problem', (e) => e.textContent), 'The link\'s rate "99" is not a number of ticks ' +
+    'per second from 1 to 60: it was ignored; the link\'s loop "2" is not 0 or 1: it was ignored.');
+  assert.deepEqual([...page.errors, ...opened.errors], []);
+  await opened.close();
   await page.close();
 });

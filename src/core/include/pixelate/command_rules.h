@@ -56,6 +56,10 @@ struct Command {
     Rect region;            // as set: the whole window for 1 or 2 fields; right and bottom fields are inclusive
 };
 
+// The keyword a command starts with, matched as it is: case matters ("Draw" is not it).
+constexpr char commandKeyword[] = "draw";
+constexpr int64_t commandKeywordLength = sizeof commandKeyword - 1;
+
 Command readCommand(const char *text, int32_t windowWidth, int32_t windowHeight);
 
 // White space as the C locale has it, which the field reader skips before a number.

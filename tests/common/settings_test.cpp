@@ -1,0 +1,74 @@
+// The project's settings file: the window it sets, and every fault named by file, line and key.
+#include "settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace pixelate::tools {
+namespace {
+
+struct SettingsCase {
+    const char *name;
+    std::string text;
+    int32_t width;
+    int32_t height;
+    std::string problem;  // statusText, empty when read
+};
+
+std::ostream &operator<<(std::ostream &out, const SettingsCase &c) { return out << c.name; }
+
+class Settings : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(Settings, ReadsTheWindowOrNamesTheFault) {
+    const SettingsCase &c = GetParam();
+    const ProjectSettings settings = readSettings(c.text, "p/pixelate.toml");
+    EXPECT_EQ(statusText(settings.status), c.problem);
+    EXPECT_EQ(settings.windowWidth, c.width);
+    EXPECT_EQ(settings.windowHeight, c.height);
+}
+
+const std::string windowRule = "must be a text \"WIDTHxHEIGHT\", each side 1 to 4096, such as \"1920x1080\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Settings,
+    testing::ValuesIn(std::vector<SettingsCase>{
+        {"game_window", "window = \"1920x1080\"\n", 1920, 1080, ""},
+        {"comments_and_blank_lines", "# the game\n\nwindow = '640x480' # its window\n", 640, 480, ""},
+        {"empty_file", "", 0, 0, ""},
+        {"largest", "window = \"4096x4096\"", 4096, 4096, ""},
+        {"side_past_the_limit", "\nwindow = \"4097x1080\"", 0, 0, "p/pixelate.toml:2: window: " + windowRule},
+        {"zero_side", "window = \"0x1080\"", 0, 0, "p/pixelate.toml:1: window: " + windowRule},
+        {"not_a_size", "window = \"1920 x 1080\"", 0, 0, "p/pixelate.toml:1: window: " + windowRule},
+        {"a_number", "# size\nwindow = 1920", 0, 0, "p/pixelate.toml:2: window: " + windowRule},
+        {"unknown_key", "window = \"64x48\"\nwindw = \"1x1\"", 64, 48,
+         "p/pixelate.toml:2: windw: not a setting here; the one known is window"},
+        {"not_toml", "window = \"64x48", 0, 0,
+         "p/pixelate.toml:1: Error while parsing string: encountered end-of-file"},
+    }),
+    [](const testing::TestParamInfo<SettingsCase> &info) { return std::string(info.param.name); });
+
+// The file in the folder or its nearest parent that has one; none up to the root is no setting.
+TEST(Settings, FoundInTheNearestFolderUp) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() /
+                          ("pixelate-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(root);
+    fs::create_directories(root / "game" / "shots" / "day1");
+    std::ofstream(root / "game" / "pixelate.toml") << "window = \"1920x1080\"\n";
+    std::ofstream(root / "game" / "shots" / "pixelate.toml") << "window = \"1280x720\"\n";
+    const ProjectSettings nearest = findSettings((root / "game" / "shots" / "day1").string());
+    EXPECT_TRUE(nearest.status.ok());
+    EXPECT_EQ(nearest.path, (root / "game" / "shots" / "pixelate.toml").string());
+    EXPECT_EQ(nearest.windowWidth, 1280);
+    fs::remove(root / "game" / "shots" / "pixelate.toml");
+    EXPECT_EQ(findSettings((root / "game" / "shots" / "day1").string()).windowWidth, 1920);
+    fs::remove(root / "game" / "pixelate.toml");
+    EXPECT_EQ(findSettings((root / "game").string()).path, "");
+    fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace pixelate::tools
