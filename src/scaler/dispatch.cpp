@@ -52,7 +52,7 @@ const Road *roadAtLoad() {
     const Road *chosen = &roads[0];
     for (const Road &road : roads)
         if (road.runs()) chosen = &road;
-#ifdef PIXELATE_SCALER_WIDE
+#ifdef PIXELATE_SCALER_NAMED_ROAD
     // Only on Linux x86-64, for the benchmarks and tests: the Windows DLL and the browser's
     // module read no environment.
     const char *named = std::getenv("PIXELATE_SCALER_ROAD");

@@ -20,7 +20,7 @@ using FastCopy = void (*)(const Surface &dst, const Rect &dstRect, const Surface
 void copyFastBaseline(const Surface &dst, const Rect &dstRect, const Surface &src, const Rect &srcRect);
 // Built only where PIXELATE_SCALER_SSE2 is set: 32-bit x86 by GCC.
 void copyFastSse2(const Surface &dst, const Rect &dstRect, const Surface &src, const Rect &srcRect);
-// Built only where PIXELATE_SCALER_WIDE is set: x86-64 GCC outside Windows.
+// Built only where PIXELATE_SCALER_WIDE is set: x86-64 GCC.
 void copyFastAvx2(const Surface &dst, const Rect &dstRect, const Surface &src, const Rect &srcRect);
 void copyFastAvx512(const Surface &dst, const Rect &dstRect, const Surface &src, const Rect &srcRect);
 

@@ -89,7 +89,7 @@ bool followsRule(const Table &table, int32_t srcPos, int32_t srcLen, int32_t dst
 // The fast road is built for several instruction sets; at load it takes the widest the
 // CPU runs, or on Linux x86-64 the one that the environment variable PIXELATE_SCALER_ROAD
 // names ("baseline", "avx2", "avx512") if the CPU runs it. All give the same pixels.
-// x86-64 builds by GCC outside Windows run the baseline (SSE2), AVX2 or AVX-512; 32-bit
+// x86-64 builds by GCC (Windows too) run the baseline (SSE2), AVX2 or AVX-512; 32-bit
 // x86 builds the baseline without SSE2, so it runs on any processor, and SSE2 where the
 // processor has it; everything else runs the baseline alone.
 enum class StretchVariant : int32_t { baseline, sse2, avx2, avx512 };
