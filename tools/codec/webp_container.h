@@ -1,5 +1,5 @@
-// The RIFF container of an animated WebP file (RFC 9649, "WebP Container Specification",
-// extended format): the file's head (RIFF, VP8X, ANIM) and each frame's head (ANMF
+// The RIFF container of an animated WebP file (RFC 9649, the container's extended format):
+// the file's head (RIFF, VP8X, ANIM) and each frame's head (ANMF
 // around a VP8L chunk). The bitstreams are webp_lossless.h's.
 #ifndef PIXELATE_CODEC_WEBP_CONTAINER_H
 #define PIXELATE_CODEC_WEBP_CONTAINER_H
