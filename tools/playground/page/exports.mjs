@@ -3,19 +3,8 @@
 // the preview does, and the command box's warnings and refusals as pixelate-preview
 // --check prints them.
 import { cString, guarded, moduleBytes, moduleProblem, outputBytes, putText, wasm } from './glue.mjs';
-import { $, frameName, maxFrames, showProblem, state } from './page.mjs';
+import { $, download, frameName, maxFrames, showProblem, state } from './page.mjs';
 import { heldFrames, renderFrame, showFrame, stop } from './player.mjs';
-
-function download(bytes, name, type) {
-  const url = URL.createObjectURL(bytes instanceof Blob ? bytes : new Blob([bytes], { type }));
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = name;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 10000);
-}
 
 // An export's name: the picture's (without its extension) and the first command's text,
 // each reduced to letters, digits, "-", "_" and ",": "shot-draw-16,1-frames.zip".

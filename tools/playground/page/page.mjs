@@ -51,3 +51,15 @@ export function copyField(fieldId, buttonId) {
     navigator.clipboard.writeText($(fieldId).value).then(() => done('Copied'), () => done('Select and copy'));
   }
 }
+
+// Saves bytes (or a Blob) as a file the browser downloads under name.
+export function download(bytes, name, type) {
+  const url = URL.createObjectURL(bytes instanceof Blob ? bytes : new Blob([bytes], { type }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
+}

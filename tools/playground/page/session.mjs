@@ -4,7 +4,7 @@
 // pixelate.toml opened for its window, and a warning before leaving only when something
 // would be lost.
 import { wasm } from './glue.mjs';
-import { $, state } from './page.mjs';
+import { $, download, state } from './page.mjs';
 
 const box = () => $('commands');
 
@@ -221,14 +221,7 @@ export function warnIfLosing(event) {
 let commandsFile = 'commands.txt';
 
 export function saveCommands() {
-  const url = URL.createObjectURL(new Blob([box().value], { type: 'text/plain' }));
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = commandsFile;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 10000);
+  download(box().value, commandsFile, 'text/plain');
 }
 
 // A project's settings file as the page reads it: only `window = "WIDTHxHEIGHT"`, the one
