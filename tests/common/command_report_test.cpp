@@ -31,6 +31,8 @@ TEST_P(Report, MatchesTheReader) {
     EXPECT_EQ(report.walkLength, c.steps);
     EXPECT_EQ(report.warnings, c.warnings);
     EXPECT_EQ(warningTexts(report), c.lines);
+    EXPECT_EQ(warningCount(report), int32_t(c.lines.size()));
+    EXPECT_EQ(noteCount(report), int32_t(noteTexts(report).size()));
 }
 
 const char *const belowOne = "block sizes below 1 are drawn as 1: the picture unchanged";

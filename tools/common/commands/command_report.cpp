@@ -1,5 +1,6 @@
 #include "command_report.h"
 
+#include <bitset>
 #include <cstdio>
 #include <cstring>
 
@@ -306,6 +307,12 @@ std::vector<std::string> textsOf(const CommandReport &report, bool notes) {
 
 std::vector<std::string> warningTexts(const CommandReport &report) { return textsOf(report, false); }
 std::vector<std::string> noteTexts(const CommandReport &report) { return textsOf(report, true); }
+
+// A line per bit.
+int32_t warningCount(const CommandReport &report) {
+    return int32_t(std::bitset<32>(report.warnings & allWarnings & ~noteBits).count());
+}
+int32_t noteCount(const CommandReport &report) { return int32_t(std::bitset<32>(report.warnings & noteBits).count()); }
 
 std::string commandAsRead(const CommandReport &report) {
     std::string text = format("draw/%d,%d", int(report.startBlockSize), int(report.endBlockSize));

@@ -96,6 +96,9 @@ int64_t warningColumn(const CommandReport &report, Warning warning);
 // The report's warnings (notes left out), one line each, lowest bit first; and its notes.
 std::vector<std::string> warningTexts(const CommandReport &report);
 std::vector<std::string> noteTexts(const CommandReport &report);
+// How many lines those two give, without making them.
+int32_t warningCount(const CommandReport &report);
+int32_t noteCount(const CommandReport &report);
 
 // "draw/16,1" or "draw/16,1,100,50,299,149": what a taken text sets, as the library reads it.
 std::string commandAsRead(const CommandReport &report);
