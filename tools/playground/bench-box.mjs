@@ -106,9 +106,10 @@ export async function measureCommandBox(page, work) {
     });
     try {
       const keys = await typing(browser, page);
+      // Firefox takes no address of over 1 MB: the link cannot be opened there at all.
       const link = await arriving(browser, page, (tab) => tab.evaluate((text) => {
         location.hash = `#commands=${encodeURIComponent(text)}`;
-      }, manyCommands));
+      }, manyCommands)).catch((error) => ({ refused: error.message.split('\n')[0] }));
       const line = await arriving(browser, page, (tab) => tab.$eval('#commands', (box, text) => {
         box.value = text;
         box.dispatchEvent(new Event('input'));

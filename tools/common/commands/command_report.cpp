@@ -10,17 +10,23 @@ namespace {
 
 // Text the reader skips: where its first character that is not white space is, and the
 // text from there with trailing white space trimmed; at -1 and empty if it is all space.
+// A long text is quoted by its start and "…": a warning stays a line to read.
 struct Skipped {
     int64_t at = -1;
     std::string text;
 };
+
+constexpr size_t quotedBytes = 60;
 
 Skipped skippedText(const char *base, const char *from, const char *to) {
     for (const char *p = from; p < to; ++p) {
         if (pixelate::isFieldSpace(*p)) continue;
         const char *last = to;
         while (last > p && pixelate::isFieldSpace(last[-1])) --last;
-        return Skipped{p - base, std::string(p, last)};
+        if (size_t(last - p) <= quotedBytes) return Skipped{p - base, std::string(p, last)};
+        const char *cut = p + quotedBytes;
+        while (cut > p && (uint8_t(*cut) & 0xc0) == 0x80) --cut;  // not inside a UTF-8 character
+        return Skipped{p - base, std::string(p, cut) + "…"};
     }
     return Skipped{};
 }

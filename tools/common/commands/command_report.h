@@ -53,6 +53,7 @@ struct CommandReport {
     int32_t visibleHeight = 0;
     int64_t walkLength = 0;  // block sizes the animation draws, start to end; 0 when refused
     uint32_t warnings = 0;   // Warning bits
+    // Skipped texts, each quoted by its first 60 bytes and "…" when longer.
     std::string ignoredText;  // the first text the reader skips after a number, up to the end of its field
     std::string textBeforeKeyword;  // what the reader skips before "draw", white space trimmed
     std::string textBeforeSlash;    // ... and between "draw" and the "/"

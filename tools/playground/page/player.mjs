@@ -24,10 +24,10 @@ export function planRun() {
   putText($('commands').value);
   const lines = wasm.playgroundPlanStart(heldFrames());
   const job = ++planning;
-  planSlice(job, lines);
+  planSlice(job, lines, true);
 }
 
-function planSlice(job, lines) {
+function planSlice(job, lines, first) {
   if (job !== planning) return;
   const start = performance.now();
   let done = false;
@@ -38,11 +38,11 @@ function planSlice(job, lines) {
   if (done || job !== planning) return;
   if (whenDone === null) {
     let resolve;
-    whenDone = { promise: new Promise((r) => { resolve = r; }) };
-    whenDone.resolve = resolve;
-    showChecking(lines);
+    const promise = new Promise((r) => { resolve = r; });
+    whenDone = { promise, resolve };
   }
-  setTimeout(() => planSlice(job, lines));
+  if (first) showChecking(lines);
+  setTimeout(() => planSlice(job, lines, false));
 }
 
 // Settles once the box's plan is made (at once when none is under way).
