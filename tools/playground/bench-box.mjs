@@ -109,7 +109,7 @@ export async function measureCommandBox(page, work) {
       // Firefox takes no address of over 1 MB: the link cannot be opened there at all.
       const link = await arriving(browser, page, (tab) => tab.evaluate((text) => {
         location.hash = `#commands=${encodeURIComponent(text)}`;
-      }, manyCommands)).catch((error) => ({ refused: error.message.split('\n')[0] }));
+      }, manyCommands)).catch((error) => ({ refused: error.message.slice(0, 80) }));
       const line = await arriving(browser, page, (tab) => tab.$eval('#commands', (box, text) => {
         box.value = text;
         box.dispatchEvent(new Event('input'));

@@ -381,8 +381,10 @@ PLAYGROUND_EXPORT(playgroundPlan) uint8_t *playgroundPlan(int32_t heldFrames) {
 PLAYGROUND_EXPORT(playgroundPlanCommands) uint8_t *playgroundPlanCommands(double from, double count) {
     playground::JsonWriter json;
     json.beginArray();
-    const double last = std::min(double(plan.commands.size()), from + count);
-    for (double c = std::max(0.0, std::floor(from)); c < last; ++c) writeCommand(json, size_t(c));
+    const double size = double(plan.commands.size());
+    const double first = std::isfinite(from) ? std::clamp(std::floor(from), 0.0, size) : size;
+    const double last = std::isfinite(count) ? std::clamp(first + std::floor(count), first, size) : first;
+    for (double c = first; c < last; ++c) writeCommand(json, size_t(c));
     json.endArray();
     return jsonOutput(json);
 }
