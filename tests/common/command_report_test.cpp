@@ -31,6 +31,22 @@ TEST_P(Report, MatchesTheReader) {
     EXPECT_EQ(report.walkLength, c.steps);
     EXPECT_EQ(report.warnings, c.warnings);
     EXPECT_EQ(warningTexts(report), c.lines);
+    EXPECT_EQ(warningCount(report), int32_t(c.lines.size()));
+    EXPECT_EQ(noteCount(report), int32_t(noteTexts(report).size()));
+}
+
+// A long skipped text is quoted by its start, never cut inside a character: a warning
+// stays a line to read whatever the line is.
+TEST(Report, QuotesALongSkippedTextByItsStart) {
+    std::string accents;
+    for (int i = 0; i < 70; ++i) accents += "\xc3\xa9";
+    const CommandReport report = reportCommand(("draw/4,1;" + accents).c_str(), 640, 480);
+    EXPECT_EQ(report.taken, 1);
+    EXPECT_EQ(warningTexts(report),
+              std::vector<std::string>{"the library ignores ';" + accents.substr(0, 58) + "…' after a number"});
+    const CommandReport before = reportCommand((std::string(100, 'x') + "draw/4").c_str(), 640, 480);
+    EXPECT_EQ(before.textBeforeKeyword, std::string(60, 'x') + "…");
+    EXPECT_EQ(before.textBeforeKeywordAt, 0);
 }
 
 const char *const belowOne = "block sizes below 1 are drawn as 1: the picture unchanged";

@@ -38,6 +38,21 @@ TEST(RunPlan, PlacesEveryFrame) {
     }
 }
 
+// A host that keeps reports plans from them: the same frames as reading every text.
+TEST(RunPlan, FromKeptReportsAsFromTexts) {
+    const std::vector<std::string> texts = {"draw/9,2", "hello", "draw/4,1,0,0,9,9", "draw/0", "draw/2"};
+    const RunPlan read = planRun(texts, 320, 200, RunRhythm{1, 3});
+    std::vector<PlannedCommand> kept;
+    for (const std::string &text : texts) kept.push_back(PlannedCommand{text, reportCommand(text.c_str(), 320, 200)});
+    const RunPlan planned = planReported(kept, RunRhythm{1, 3});
+    ASSERT_EQ(planned.commands.size(), read.commands.size());
+    EXPECT_EQ(planned.frames, read.frames);
+    for (size_t c = 0; c < texts.size(); ++c) {
+        EXPECT_EQ(planned.commands[c].firstFrame, read.commands[c].firstFrame) << texts[c];
+        EXPECT_EQ(planned.commands[c].frames, read.commands[c].frames) << texts[c];
+    }
+}
+
 TEST(BlockLabel, SaysWhenASizeIsDrawnAsOne) {
     EXPECT_EQ(blockLabel(12), "block 12");
     EXPECT_EQ(blockLabel(1), "block 1");

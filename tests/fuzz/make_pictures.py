@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the picture fuzzer's seed corpus, with the standard library only.
+"""Writes the picture fuzzer's seed corpus, with the standard library, and cjpeg (Debian's
+libjpeg-turbo-progs) for the JPEGs that are encoded as cameras and editors encode them.
 
   make_pictures.py FOLDER           the seeds: small valid pictures of every accepted
                                     format and variant, and odd ones that decoders
@@ -9,7 +10,9 @@
                                     measuring what decoding takes
 """
 import os
+import shutil
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -228,8 +231,6 @@ def seeds():
         "large-seed-bmp-32-top-down.bmp": bmp(64, 48, 32, top_down=True),
         "large-seed-tga-rle.tga": tga(64, 48, rle=True),
         "large-seed-gif-animated.gif": gif(64, 48, [(0, 0, 64, 48), (8, 8, 32, 24), (16, 4, 40, 40)], transparent=1),
-        "large-seed-jpeg-baseline.jpg": jpeg(512, 384, 3, sampling=0x22),
-        "large-seed-jpeg-progressive.jpg": jpeg(512, 384, 3, progressive=True),
     }
     good = png(W, H)
     odd = {
@@ -259,6 +260,41 @@ def seeds():
     return {**valid, **odd}
 
 
+# Encoded JPEGs: real Huffman tables, AC coefficients, chroma subsampling, restart
+# markers, and the progressive scans (spectral selection, then successive approximation)
+# that cameras and image editors write; a few KB each.
+ENCODED_JPEGS = {
+    "large-seed-jpeg-baseline.jpg": ["-quality", "85"],
+    "large-seed-jpeg-progressive.jpg": ["-quality", "85", "-progressive"],
+    "large-seed-jpeg-progressive-grey.jpg": ["-grayscale", "-progressive"],
+    "large-seed-jpeg-444-restarts.jpg": ["-sample", "1x1", "-restart", "3"],
+    "large-seed-jpeg-422-optimised.jpg": ["-sample", "2x1", "-optimize"],
+}
+
+
+def photo_ppm(w, h):
+    """A PPM with detail at every scale, as a photo has: gradients, rings, an edge and noise."""
+    seed = 1
+    pixels = bytearray()
+    for y in range(h):
+        for x in range(w):
+            seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+            noise = (seed >> 16) & 7
+            ring = ((x - w * 3 // 5) ** 2 + (y - h * 2 // 5) ** 2) // 40 & 1
+            edge = 70 if x > w // 4 and y > h // 2 else 0
+            pixels += bytes([(x * 255 // w + noise) & 255, (y * 255 // h + ring * 90 + noise) & 255,
+                             (255 - x * 200 // w + edge) & 255])
+    return b"P6 %d %d 255\n" % (w, h) + bytes(pixels)
+
+
+def encoded_jpegs():
+    if shutil.which("cjpeg") is None:
+        sys.exit("the encoded JPEG seeds need cjpeg: apt-get install libjpeg-turbo-progs")
+    photo = photo_ppm(128, 96)
+    return {name: subprocess.run(["cjpeg", *options], input=photo, capture_output=True, check=True).stdout
+            for name, options in ENCODED_JPEGS.items()}
+
+
 def large():
     w, h = 8192, 4096
     return {
@@ -275,7 +311,7 @@ def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--large":
         pictures, folder = large(), sys.argv[2]
     elif len(sys.argv) == 2:
-        pictures, folder = seeds(), sys.argv[1]
+        pictures, folder = {**seeds(), **encoded_jpegs()}, sys.argv[1]
     else:
         sys.exit(__doc__)
     os.makedirs(folder, exist_ok=True)

@@ -2,7 +2,7 @@
 // WebAssembly module (under Node, the engine of chromium) against the native Draw of
 // the same frame measured in the same run, and the page's playback rate in chromium and
 // in firefox-esr (each where it is installed), and All frames of a 1080p run in chromium
-// (bench-export.mjs).
+// (bench-export.mjs), and the command box at length in each browser (bench-box.mjs).
 // Usage: node bench.mjs NATIVE_JSON MODULE PAGE; prints a Markdown section.
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
@@ -10,6 +10,7 @@ import { performance } from 'node:perf_hooks';
 
 import puppeteer from 'puppeteer-core';
 
+import { measureCommandBox } from './bench-box.mjs';
 import { measureExport } from './bench-export.mjs';
 import { browsers } from './browsers.mjs';
 
@@ -106,6 +107,7 @@ const frames = [];
 for (const kind of browsers) frames.push(await pageFrameMs(kind));
 const exportFrames = Number(process.env.PIXELATE_BENCH_EXPORT_FRAMES ?? 1001);
 const exported = await measureExport(page, path.join(path.dirname(nativeJson), 'playground-export'), exportFrames);
+const box = await measureCommandBox(page, path.dirname(nativeJson));
 const fixed = (v, digits) => (Number.isFinite(v) ? v.toFixed(digits) : 'n/a');
 const rows = blocks.map((b) => `| draw/${b} | ${fixed(native[b], 2)} | ${fixed(wasm[b], 2)} | ${fixed(wasm[b] / native[b], 2)} | ${
   wasm[b] / native[b] <= 3 ? 'yes' : 'no'} |`);
@@ -144,4 +146,25 @@ The memory is the largest resident size sampled every 250 ms from \`/proc\`; the
 time is from its event's time stamp to its handler, the largest of ${exported.keys}. Saved as a download,
 the parts are Blobs that chromium keeps in its browser process until the download is
 written (hence its size); saved to a file chosen in the browser's dialog, each part is
-written as it comes.`);
+written as it comes.
+
+The command box at length (\`tools/playground/bench-box.mjs\`, a page of 1366 × 768). A key
+typed into a box of 10,000 lines (8,571 commands): the time from the key's event to the
+end of the page's answer (the run planned again, the report and the first frame shown),
+and to the next frame painted, over 25 keys. The goal: answered within 50 ms.
+
+| browser | answered, median | answered, largest | painted, median |
+|---|---|---|---|
+${box.map((b) => (b.missing ? `| ${b.name} | not installed | | |`
+    : `| ${b.name} ${b.version} | ${b.keys.answeredMedian} ms | ${b.keys.answeredMax} ms | ${b.keys.paintedMedian} ms |`)).join('\n')}
+
+A link of 200,000 commands opened, and one line of 2 MB (\`draw/\` and a million \`1,\`)
+pasted: the time until the report's totals show, and the longest time the page could not
+answer (the largest gap of a timer asking every 5 ms). Most of that gap is the browser laying
+out the text in its text box once, measured beside it in a bare text box of the same size.
+The page plans a long box in slices of 10 ms, keeping the last plan shown meanwhile.
+
+| browser | link: totals after | link: longest gap | bare box | line: totals after | line: longest gap | bare box |
+|---|---|---|---|---|---|---|
+${box.filter((b) => !b.missing).map((b) => `| ${b.name} | ${b.link.refused ? 'the browser refuses an address over 1 MB' : `${b.link.planned} ms`} | ${
+  b.link.refused ? '' : `${b.link.longestStall} ms`} | ${b.bareLink} ms | ${b.line.planned} ms | ${b.line.longestStall} ms | ${b.bareLine} ms |`).join('\n')}`);

@@ -4,11 +4,15 @@
 // plug-in's four entry points itself.
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,7 +50,8 @@ std::string sizeText(int32_t width, int32_t height) { return std::to_string(widt
 
 // The run of the commands the page passed last.
 tools::RunPlan plan;
-std::vector<int64_t> planLines;  // per planned command, its line in the box, from 1
+std::vector<int64_t> planLines;    // per planned command, its line in the box, from 1
+std::vector<int64_t> takenBefore;  // per planned command, how many before it Message takes
 
 // The contact sheet being made: the plan's taken commands, and the PNG so far.
 tools::RunPlan sheetPlan;
@@ -223,14 +228,28 @@ uint8_t *jsonOutput(const playground::JsonWriter &json) {
     return output.data();
 }
 
-// One command of the plan: whether Message takes it and why not, the block sizes, the
-// region as visible, the frames it draws and the warnings, one line each.
-void writeCommand(playground::JsonWriter &json, const tools::PlannedCommand &command, int64_t line) {
+// Up to this many bytes of a command's text go to the page's report: a line of
+// megabytes is still planned whole, but shown by its start.
+constexpr size_t shownTextBytes = 300;
+
+// One command of the plan: its text (its start, for a long one), whether Message takes
+// it and why not, the block sizes, the region as visible, the frames it draws, its
+// place among the taken ones and the warnings, one line each.
+void writeCommand(playground::JsonWriter &json, size_t index) {
+    const tools::PlannedCommand &command = plan.commands[index];
     const tools::CommandReport &report = command.report;
+    size_t shown = std::min(command.text.size(), shownTextBytes);
+    while (shown < command.text.size() && shown > 0 && (uint8_t(command.text[shown]) & 0xc0) == 0x80) --shown;
+    int64_t characters = 0;
+    for (const char c : command.text) characters += (uint8_t(c) & 0xc0) != 0x80;
     json.beginObject();
-    json.string("text", command.text);
-    json.number("line", line);
+    json.string("text", command.text.substr(0, shown));
+    json.boolean("cut", shown < command.text.size());
+    json.number("characters", characters);
+    json.number("index", int64_t(index));
+    json.number("line", planLines[index]);
     json.number("taken", report.taken);
+    json.number("ordinal", report.taken != 0 ? takenBefore[index] + 1 : 0);
     json.number("start", report.startBlockSize);
     json.number("end", report.endBlockSize);
     json.number("visibleLeft", report.visibleLeft);
@@ -251,16 +270,38 @@ void writeCommand(playground::JsonWriter &json, const tools::PlannedCommand &com
     json.endObject();
 }
 
+// The run being planned from the box: its command lines, reported a slice at a time so
+// that a long box never holds the page up; it becomes the plan once all are reported.
+struct PendingPlan {
+    std::vector<std::string> lines;
+    std::vector<int64_t> numbers;  // each line's number in the box, from 1
+    std::vector<tools::PlannedCommand> commands;
+    tools::RunRhythm rhythm;
+};
+PendingPlan pending;
+
+// Reports of the texts planned lately, for the window size they were made in: a box
+// changed by a key is planned again from them, reading only the lines that changed.
+std::unordered_map<std::string, tools::CommandReport> knownReports;
+int32_t knownWidth = 0;
+int32_t knownHeight = 0;
+
 }  // namespace
 
-// The run of the commands in the input, one per line, in the current window, with
-// heldFrames frames after each animation: as JSON, the frames and each command.
-PLAYGROUND_EXPORT(playgroundPlan) uint8_t *playgroundPlan(int32_t heldFrames) {
+// Starts planning the run of the commands in the input, one per line, in the current
+// window, with heldFrames frames after each animation; returns how many lines to plan.
+// The page's plan stays as it was until playgroundPlanFinish.
+PLAYGROUND_EXPORT(playgroundPlanStart) int32_t playgroundPlanStart(int32_t heldFrames) {
+    if (knownWidth != window.width() || knownHeight != window.height()) {
+        knownReports.clear();
+        knownWidth = window.width();
+        knownHeight = window.height();
+    }
+    pending = PendingPlan{};
+    pending.rhythm = tools::RunRhythm{1, heldFrames};
     // The command lines as a command file has them, zero bytes and all, as --check reads a
     // file (a line's zero byte is noted, not an end): blank lines and comments left out, a
     // "\r" before the line's end not part of the text.
-    std::vector<std::string> lines;
-    planLines.clear();
     const std::string text = inputText();
     int64_t number = 1;
     for (size_t from = 0; from < text.size(); ++number) {
@@ -270,18 +311,100 @@ PLAYGROUND_EXPORT(playgroundPlan) uint8_t *playgroundPlan(int32_t heldFrames) {
         from = end + 1;
         if (!command.empty() && command.back() == '\r') command.pop_back();
         if (!tools::isCommandLine(command)) continue;
-        lines.push_back(std::move(command));
-        planLines.push_back(number);
+        pending.lines.push_back(std::move(command));
+        pending.numbers.push_back(number);
     }
-    plan = tools::planRun(lines, window.width(), window.height(), tools::RunRhythm{1, heldFrames});
+    pending.commands.reserve(pending.lines.size());
+    return int32_t(pending.lines.size());
+}
+
+// Reports up to count more lines of the plan under way; 1 once every line is reported.
+PLAYGROUND_EXPORT(playgroundPlanContinue) int32_t playgroundPlanContinue(int32_t count) {
+    for (; count > 0 && pending.commands.size() < pending.lines.size(); --count) {
+        std::string &text = pending.lines[pending.commands.size()];
+        auto known = knownReports.find(text);
+        if (known == knownReports.end())
+            known = knownReports.emplace(text, tools::reportCommand(text.c_str(), knownWidth, knownHeight)).first;
+        pending.commands.push_back(tools::PlannedCommand{std::move(text), known->second});
+    }
+    return pending.commands.size() == pending.lines.size() ? 1 : 0;
+}
+
+// Ends the plan under way (reporting what is left) and makes it the page's plan: as
+// JSON, its frames, its commands and how many Message takes and refuses, the warnings
+// and notes of the taken ones, and the first taken command (-1 if none).
+PLAYGROUND_EXPORT(playgroundPlanFinish) uint8_t *playgroundPlanFinish(void) {
+    while (playgroundPlanContinue(INT32_MAX) == 0) {
+    }
+    plan = tools::planReported(std::move(pending.commands), pending.rhythm);
+    planLines = std::move(pending.numbers);
+    pending = PendingPlan{};
+    // Kept reports of texts no longer in the box are let go once they outnumber the box's.
+    if (knownReports.size() > 2 * plan.commands.size() + 4096) {
+        knownReports.clear();
+        for (const tools::PlannedCommand &command : plan.commands) knownReports.emplace(command.text, command.report);
+    }
+    takenBefore.assign(plan.commands.size(), 0);
+    int64_t taken = 0;
+    int64_t warnings = 0;
+    int64_t notes = 0;
+    int64_t firstTaken = -1;
+    for (size_t c = 0; c < plan.commands.size(); ++c) {
+        const tools::PlannedCommand &command = plan.commands[c];
+        takenBefore[c] = taken;
+        if (command.report.taken == 0) continue;
+        if (firstTaken < 0) firstTaken = int64_t(c);
+        ++taken;
+        warnings += tools::warningCount(command.report) + (tools::zeroByteNote(command.text).empty() ? 0 : 1);
+        notes += tools::noteCount(command.report);
+    }
     playground::JsonWriter json;
     json.beginObject();
     json.number("frames", plan.frames);
-    json.beginArray("commands");
-    for (size_t c = 0; c < plan.commands.size(); ++c) writeCommand(json, plan.commands[c], planLines[c]);
-    json.endArray();
+    json.number("commands", int64_t(plan.commands.size()));
+    json.number("taken", taken);
+    json.number("refused", int64_t(plan.commands.size()) - taken);
+    json.number("warnings", warnings);
+    json.number("notes", notes);
+    json.number("firstTaken", firstTaken);
     json.endObject();
     return jsonOutput(json);
+}
+
+// The whole plan at once: playgroundPlanStart, then playgroundPlanFinish.
+PLAYGROUND_EXPORT(playgroundPlan) uint8_t *playgroundPlan(int32_t heldFrames) {
+    playgroundPlanStart(heldFrames);
+    return playgroundPlanFinish();
+}
+
+// Commands from to from + count - 1 of the plan (fewer past its end), as a JSON array.
+PLAYGROUND_EXPORT(playgroundPlanCommands) uint8_t *playgroundPlanCommands(double from, double count) {
+    playground::JsonWriter json;
+    json.beginArray();
+    const double size = double(plan.commands.size());
+    const double first = std::isfinite(from) ? std::clamp(std::floor(from), 0.0, size) : size;
+    const double last = std::isfinite(count) ? std::clamp(first + std::floor(count), first, size) : first;
+    for (double c = first; c < last; ++c) writeCommand(json, size_t(c));
+    json.endArray();
+    return jsonOutput(json);
+}
+
+// The index in the plan of the command on the box's line (from 1), or -1 if that line
+// holds none.
+PLAYGROUND_EXPORT(playgroundPlanLine) double playgroundPlanLine(double line) {
+    const auto at = std::lower_bound(planLines.begin(), planLines.end(), line,
+                                     [](int64_t number, double l) { return double(number) < l; });
+    return at != planLines.end() && double(*at) == line ? double(at - planLines.begin()) : -1;
+}
+
+// The text of command index of the plan, zero-terminated in the output, for Message;
+// null if the plan has no such command.
+PLAYGROUND_EXPORT(playgroundPlanText) uint8_t *playgroundPlanText(double index) {
+    if (!(index >= 0 && index < double(plan.commands.size()))) return nullptr;
+    const std::string &text = plan.commands[size_t(index)].text;
+    output.assign(text.begin(), text.end());
+    output.push_back(0);
+    return output.data();
 }
 
 // The input's first line names the script, the rest is the script: its findings in the

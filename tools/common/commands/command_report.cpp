@@ -1,5 +1,6 @@
 #include "command_report.h"
 
+#include <bitset>
 #include <cstdio>
 #include <cstring>
 
@@ -9,17 +10,23 @@ namespace {
 
 // Text the reader skips: where its first character that is not white space is, and the
 // text from there with trailing white space trimmed; at -1 and empty if it is all space.
+// A long text is quoted by its start and "…": a warning stays a line to read.
 struct Skipped {
     int64_t at = -1;
     std::string text;
 };
+
+constexpr size_t quotedBytes = 60;
 
 Skipped skippedText(const char *base, const char *from, const char *to) {
     for (const char *p = from; p < to; ++p) {
         if (pixelate::isFieldSpace(*p)) continue;
         const char *last = to;
         while (last > p && pixelate::isFieldSpace(last[-1])) --last;
-        return Skipped{p - base, std::string(p, last)};
+        if (size_t(last - p) <= quotedBytes) return Skipped{p - base, std::string(p, last)};
+        const char *cut = p + quotedBytes;
+        while (cut > p && (uint8_t(*cut) & 0xc0) == 0x80) --cut;  // not inside a UTF-8 character
+        return Skipped{p - base, std::string(p, cut) + "…"};
     }
     return Skipped{};
 }
@@ -306,6 +313,12 @@ std::vector<std::string> textsOf(const CommandReport &report, bool notes) {
 
 std::vector<std::string> warningTexts(const CommandReport &report) { return textsOf(report, false); }
 std::vector<std::string> noteTexts(const CommandReport &report) { return textsOf(report, true); }
+
+// A line per bit.
+int32_t warningCount(const CommandReport &report) {
+    return int32_t(std::bitset<32>(report.warnings & allWarnings & ~noteBits).count());
+}
+int32_t noteCount(const CommandReport &report) { return int32_t(std::bitset<32>(report.warnings & noteBits).count()); }
 
 std::string commandAsRead(const CommandReport &report) {
     std::string text = format("draw/%d,%d", int(report.startBlockSize), int(report.endBlockSize));

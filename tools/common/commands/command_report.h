@@ -53,6 +53,7 @@ struct CommandReport {
     int32_t visibleHeight = 0;
     int64_t walkLength = 0;  // block sizes the animation draws, start to end; 0 when refused
     uint32_t warnings = 0;   // Warning bits
+    // Skipped texts, each quoted by its first 60 bytes and "…" when longer.
     std::string ignoredText;  // the first text the reader skips after a number, up to the end of its field
     std::string textBeforeKeyword;  // what the reader skips before "draw", white space trimmed
     std::string textBeforeSlash;    // ... and between "draw" and the "/"
@@ -96,6 +97,9 @@ int64_t warningColumn(const CommandReport &report, Warning warning);
 // The report's warnings (notes left out), one line each, lowest bit first; and its notes.
 std::vector<std::string> warningTexts(const CommandReport &report);
 std::vector<std::string> noteTexts(const CommandReport &report);
+// How many lines those two give, without making them.
+int32_t warningCount(const CommandReport &report);
+int32_t noteCount(const CommandReport &report);
 
 // "draw/16,1" or "draw/16,1,100,50,299,149": what a taken text sets, as the library reads it.
 std::string commandAsRead(const CommandReport &report);

@@ -1,36 +1,45 @@
 #include "run_plan.h"
 
+#include <algorithm>
+
 namespace pixelate::tools {
 
 RunPlan planRun(const std::vector<std::string> &commands, int32_t windowWidth, int32_t windowHeight,
                 const RunRhythm &rhythm) {
+    std::vector<PlannedCommand> reported(commands.size());
+    for (size_t c = 0; c < commands.size(); ++c) {
+        reported[c].text = commands[c];
+        reported[c].report = reportCommand(commands[c].c_str(), windowWidth, windowHeight);
+    }
+    return planReported(std::move(reported), rhythm);
+}
+
+RunPlan planReported(std::vector<PlannedCommand> commands, const RunRhythm &rhythm) {
     RunPlan plan;
     plan.rhythm = rhythm;
-    for (const std::string &text : commands) {
-        PlannedCommand command;
-        command.text = text;
-        command.report = reportCommand(text.c_str(), windowWidth, windowHeight);
+    plan.commands = std::move(commands);
+    for (PlannedCommand &command : plan.commands) {
         command.firstFrame = plan.frames;
         command.frames = framesOfCommand(command.report, rhythm.drawsPerTick, rhythm.heldFrames);
         plan.frames += command.frames;
-        plan.commands.push_back(std::move(command));
     }
     return plan;
 }
 
 FramePlace placeOfFrame(const RunPlan &plan, int64_t frame) {
     FramePlace place;
-    for (size_t c = 0; c < plan.commands.size(); ++c) {
-        const PlannedCommand &command = plan.commands[c];
-        if (frame < command.firstFrame || frame >= command.firstFrame + command.frames) continue;
-        const int64_t drawn = frame - command.firstFrame;
-        const int64_t walking = command.report.walkLength * plan.rhythm.drawsPerTick;
-        place.command = int32_t(c);
-        place.held = drawn >= walking;
-        place.ticks = place.held ? command.report.walkLength - 1 : drawn / plan.rhythm.drawsPerTick;
-        place.blockSize = blockSizeAfterTicks(command.report, place.ticks);
-        return place;
-    }
+    // Each command's frames end where the next one's begin: the first command that ends
+    // past the frame holds it.
+    const auto holder = std::partition_point(plan.commands.begin(), plan.commands.end(),
+                                             [frame](const PlannedCommand &c) { return c.firstFrame + c.frames <= frame; });
+    if (frame < 0 || holder == plan.commands.end()) return place;
+    const PlannedCommand &command = *holder;
+    const int64_t drawn = frame - command.firstFrame;
+    const int64_t walking = command.report.walkLength * plan.rhythm.drawsPerTick;
+    place.command = int32_t(holder - plan.commands.begin());
+    place.held = drawn >= walking;
+    place.ticks = place.held ? command.report.walkLength - 1 : drawn / plan.rhythm.drawsPerTick;
+    place.blockSize = blockSizeAfterTicks(command.report, place.ticks);
     return place;
 }
 

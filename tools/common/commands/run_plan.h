@@ -36,6 +36,11 @@ struct RunPlan {
 RunPlan planRun(const std::vector<std::string> &commands, int32_t windowWidth, int32_t windowHeight,
                 const RunRhythm &rhythm);
 
+// The same run from commands whose text and report are already made (each report
+// reportCommand's for its text and the window): a host that keeps reports of texts it
+// has seen plans a changed list without reading the unchanged texts again.
+RunPlan planReported(std::vector<PlannedCommand> commands, const RunRhythm &rhythm);
+
 // Where a frame of the run stands: its command, the Timer ticks before it since
 // that command's Message, and the block size stepped to.
 struct FramePlace {

@@ -4,14 +4,14 @@
 // --check prints them.
 import { cString, guarded, moduleBytes, moduleProblem, outputBytes, putText, wasm } from './glue.mjs';
 import { $, download, frameName, maxFrames, showProblem, state } from './page.mjs';
-import { heldFrames, renderFrame, showFrame, stop } from './player.mjs';
+import { heldFrames, planCommand, planned, renderFrame, showFrame, stop } from './player.mjs';
 
 // An export's name: the picture's (without its extension) and the first command's text,
 // each reduced to letters, digits, "-", "_" and ",": "shot-draw-16,1-frames.zip".
 export function exportName(what) {
   const tidy = (text) => text.replace(/[^A-Za-z0-9_,-]+/g, '-').replace(/^-+|-+$/g, '').slice(0, 60);
   const picture = tidy(state.pictureName.replace(/\.[^.]*$/, '')) || 'picture';
-  const first = state.commands.find((command) => command.taken);
+  const first = state.plan.firstTaken >= 0 ? planCommand(state.plan.firstTaken) : null;
   return [picture, first ? tidy(first.text) : '', what].filter((part) => part !== '').join('-');
 }
 
@@ -72,13 +72,16 @@ const megabytes = (bytes) => `${(bytes / 1e6).toFixed(bytes < 1e7 ? 1 : 0)} MB`;
 
 // Every frame in a ZIP archive, the frames drawn and encoded by a worker running the
 // module, so the page stays responsive; progress shows, Cancel stops and discards.
+// A long box still being planned is waited for.
 export async function exportFrames() {
+  if (exporting !== null) return;
+  await planned();
   if (exporting !== null || state.totalFrames === 0) return;
   stop();
   const frames = state.totalFrames;
   const job = {
     kind: 'start', module: moduleBytes(), picture: state.pictureFile, width: state.width, height: state.height,
-    commands: state.commands.map((command) => command.text).join('\n'), held: heldFrames(), frames, ahead: 4,
+    commands: $('commands').value, held: heldFrames(), frames, ahead: 4,
   };
   const choosing = { worker: null, sink: null };
   exporting = choosing;
@@ -145,7 +148,8 @@ export function cancelExport() {
 
 // Every frame in a grid: the module lays out and writes the sheet pixelate-preview
 // writes for the same picture, window and commands.
-export function exportSheet() {
+export async function exportSheet() {
+  await planned();
   if (state.totalFrames === 0) return;
   if (state.runFrames > maxFrames) {
     showProblem(`A contact sheet takes every frame; this run has ${state.runFrames}, the playground shows ${maxFrames}.`);

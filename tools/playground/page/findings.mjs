@@ -6,22 +6,20 @@ import { selectLine } from './session.mjs';
 
 const count = (n, noun) => `${n} ${noun}${n === 1 ? '' : 's'}`;
 
-// The totals of the plan's commands: {taken, refused, warnings, notes}.
-export function totals(commands) {
-  const taken = commands.filter((c) => c.taken);
-  const sum = (key) => taken.reduce((n, c) => n + c[key].length, 0);
-  return {
-    taken: taken.length, refused: commands.length - taken.length, warnings: sum('warnings'), notes: sum('notes'),
-  };
+// The totals of the module's plan: {taken, refused, warnings, notes}.
+export function showSummary(plan) {
+  const summary = $('summary');
+  summary.textContent = `${plan.taken} taken · ${plan.refused} refused · ${count(plan.warnings, 'warning')}` +
+    (plan.notes > 0 ? ` · ${count(plan.notes, 'note')}` : '');
+  summary.classList.toggle('refused', plan.refused > 0);
+  summary.classList.toggle('warning', plan.refused === 0 && plan.warnings > 0);
 }
 
-export function showSummary(commands) {
-  const t = totals(commands);
+// While a long box is planned, its totals are not known yet.
+export function showChecking(lines) {
   const summary = $('summary');
-  summary.textContent = `${t.taken} taken · ${t.refused} refused · ${count(t.warnings, 'warning')}` +
-    (t.notes > 0 ? ` · ${count(t.notes, 'note')}` : '');
-  summary.classList.toggle('refused', t.refused > 0);
-  summary.classList.toggle('warning', t.refused === 0 && t.warnings > 0);
+  summary.textContent = `checking ${count(lines, 'line')}…`;
+  summary.classList.remove('refused', 'warning');
 }
 
 // A finding's item: its line number first, and a click (or Enter) selects that line in the box.

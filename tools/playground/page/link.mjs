@@ -3,7 +3,7 @@
 // page opened with that fragment shows the same run. The picture is not part of it:
 // whoever opens the link keeps their own.
 import { wasm } from './glue.mjs';
-import { $, copyField, state } from './page.mjs';
+import { $, copyField, showProblem, state } from './page.mjs';
 
 export function setupFragment() {
   const commands = $('commands').value.replace(/\r\n?/g, '\n');
@@ -77,10 +77,17 @@ export function readSetup(fragment) {
 // A piece of the address as a note shows it: at most 40 characters.
 const quoted = (text) => (text.length > 40 ? `${text.slice(0, 40)}…` : text);
 
+// Firefox opens no address longer than this.
+const longestFirefoxAddress = 1048576;
+
 // The set-up's link: the page's address with the set-up as its fragment. The address
 // bar shows it too, without going through the page's own reading of a new fragment.
 export function copyLink() {
   const link = `${location.href.replace(/#.*$/, '')}#${setupFragment()}`;
+  if (link.length > longestFirefoxAddress) {
+    showProblem(`The link has ${link.length.toLocaleString('en')} characters: Firefox opens none over ` +
+      `${longestFirefoxAddress.toLocaleString('en')}. Save keeps the commands as a file.`);
+  }
   try {
     history.replaceState(null, '', link);
   } catch {

@@ -9,6 +9,7 @@ import { $, sentence, showProblem, state } from './page.mjs';
 import { planRun, playOrPause, showCommandFrames, showFirstFrame, showFrame, showTime, step, stop } from './player.mjs';
 import { copyCommand, endDrag, moveDrag, nudgeRegion, regionFromFields, showRegion, startDrag } from './region.mjs';
 import { copyLink, readSetup } from './link.mjs';
+import { wireReport } from './report.mjs';
 import { addOrSelectLine, historyKey, keepPicture, keepSetup, keptPicture, keptSetup, openCommandsFile, recordTyping,
   saveCommands, setBoxText, startHistory, startKeeping, warnIfLosing } from './session.mjs';
 import { fitCanvas, wireView } from './view.mjs';
@@ -207,6 +208,7 @@ function wire() {
   stage.addEventListener('pointercancel', endDrag);
   wireView();
   wireSections();
+  wireReport();
   for (const id of ['left', 'top', 'right', 'bottom']) $(id).oninput = regionFromFields;
   $('box').addEventListener('keydown', nudgeRegion);
   for (const id of ['start-block', 'end-block']) $(id).oninput = showRegion;

@@ -11,7 +11,8 @@ export const state = {
   scale: 1,          // canvas pixels per window pixel
   windowFromLink: false,  // the window size came from a link: a picture opened keeps it
   region: null,      // {left, top, right, bottom}, inclusive, or null for none drawn
-  commands: [],      // per line, as the module's plan reports it: {text, taken, frames, ...}
+  // The module's plan of the box's run: its totals, as playgroundPlanFinish gives them.
+  plan: { frames: 0, commands: 0, taken: 0, refused: 0, warnings: 0, notes: 0, firstTaken: -1 },
   runFrames: 0,      // the frames of the whole run
   totalFrames: 0,    // the frames the playground shows: the run's, up to maxFrames
   frame: -1,         // index of the frame shown, -1 for the picture alone

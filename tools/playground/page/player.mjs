@@ -2,48 +2,73 @@
 // draws it (Message, Timer, paint, Draw), stepping and playback. It reads no command
 // text itself: what a text does and where a frame stands come from the module.
 import { guarded, outputJson, putText, wasm } from './glue.mjs';
-import { $, maxFrames, note, state } from './page.mjs';
-import { placeFinding, showSummary } from './findings.mjs';
+import { $, maxFrames, state } from './page.mjs';
+import { showChecking, showSummary } from './findings.mjs';
+import { showReport } from './report.mjs';
 
 export function heldFrames() {
   const held = Number($('held').value);
   return Number.isInteger(held) && held >= 0 && held <= 1000 ? held : 2;
 }
 
-// The module plans the run: per taken command, its walk of block sizes and the held frames.
+// The module plans the run a slice at a time, so that a long box never holds the page
+// up: it plans for at most sliceMs, the page answers what waits, and it plans on. A box
+// of a few thousand lines, or one changed by a key, is planned in the first slice,
+// before planRun returns. The page keeps showing the last plan until the new one is made.
+const sliceMs = 10;
+let planning = 0;        // the plan under way; a newer one ends its slices
+let whenDone = null;     // {promise, resolve} while a plan is under way
+
 export function planRun() {
   // The module leaves out blank lines and comments, as pixelate-preview --check does.
   putText($('commands').value);
-  const plan = outputJson(wasm.playgroundPlan(heldFrames()));
-  state.commands = plan.commands;
+  const lines = wasm.playgroundPlanStart(heldFrames());
+  const job = ++planning;
+  planSlice(job, lines, true);
+}
+
+function planSlice(job, lines, first) {
+  if (job !== planning) return;
+  const start = performance.now();
+  let done = false;
+  guarded(() => {
+    while (!(done = wasm.playgroundPlanContinue(256) === 1) && performance.now() - start < sliceMs);
+    if (done) showPlan(outputJson(wasm.playgroundPlanFinish()));
+  });
+  if (done || job !== planning) return;
+  if (whenDone === null) {
+    let resolve;
+    const promise = new Promise((r) => { resolve = r; });
+    whenDone = { promise, resolve };
+  }
+  if (first) showChecking(lines);
+  setTimeout(() => planSlice(job, lines, false));
+}
+
+// Settles once the box's plan is made (at once when none is under way).
+export const planned = () => whenDone?.promise ?? Promise.resolve();
+
+// The plan's totals ({frames, commands, taken, refused, warnings, notes, firstTaken}),
+// its report and the first frame.
+function showPlan(plan) {
+  state.plan = plan;
   state.runFrames = plan.frames;
   state.totalFrames = Math.min(plan.frames, maxFrames);
-  const list = $('report');
-  list.replaceChildren();
-  for (const command of plan.commands) {
-    const item = document.createElement('li');
-    const code = document.createElement('code');
-    code.textContent = command.text;
-    item.append(code);
-    if (!command.taken) {
-      item.append(note('refused', ` — Message does not take it: ${command.refusal}. It is left out.`));
-    } else {
-      item.className = 'taken';
-      item.append(note('muted', ` — blocks ${command.start}${command.end !== command.start ? ` to ${command.end}` : ''}, ${command.frames} frame${command.frames === 1 ? '' : 's'}`));
-    }
-    // The module's warnings, about refused texts too (a zero byte ends a text wherever it stands).
-    for (const warning of command.warnings) item.append(note('warning', `⚠ ${warning}`, true));
-    for (const text of command.notes) item.append(note('note', `ℹ ${text}`, true));
-    placeFinding(item, command, showCommandFrames);
-    list.append(item);
-  }
-  showSummary(plan.commands);
-  if (state.runFrames > maxFrames) {
-    list.append(note('warning', `The run has ${state.runFrames} frames; the playground shows the first ${maxFrames}.`, true));
-  }
+  shownReport = null;
+  showSummary(plan);
+  showReport(showCommandFrames);
   $('scrub').max = Math.max(1, state.totalFrames);
   state.shownCommand = -1;
   showFrame(state.totalFrames > 0 ? 0 : -1);
+  whenDone?.resolve();
+  whenDone = null;
+}
+
+// Command index of the plan as the module reports it; the last one asked for is kept.
+let shownReport = null;
+export function planCommand(index) {
+  if (shownReport?.index !== index) shownReport = outputJson(wasm.playgroundPlanCommands(index, 1))[0] ?? null;
+  return shownReport;
 }
 
 // Where frame index stands in the run, from the module: {command, ticks, held, block}; null if none.
@@ -68,8 +93,7 @@ export function renderFrame(index) {
   if (follows) {
     wasm.Timer();
   } else {
-    const pointer = putText(state.commands[frame.command].text);
-    wasm.Message(pointer);
+    wasm.Message(wasm.playgroundPlanText(frame.command));
     for (let t = 0; t < frame.ticks; t++) wasm.Timer();
     state.shownCommand = frame.command;
   }
@@ -99,7 +123,7 @@ export function showFrame(index) {
 export function showCommandRegion() {
   const outline = $('command-region');
   const frame = state.frame >= 0 ? frameAt(state.frame) : null;
-  const report = frame && state.commands[frame.command];
+  const report = frame && planCommand(frame.command);
   outline.style.display = report && report.visibleWidth > 0 ? 'block' : 'none';
   if (outline.style.display === 'none') return;
   const scale = state.scale;
@@ -111,15 +135,14 @@ export function showCommandRegion() {
 
 // Commands are counted among those the run takes.
 function statusOf(index, frame) {
-  const taken = state.commands.filter((command) => command.taken);
-  const ordinal = taken.indexOf(state.commands[frame.command]) + 1;
-  return `frame ${index + 1}/${state.totalFrames} · command ${ordinal}/${taken.length}` +
+  return `frame ${index + 1}/${state.totalFrames} · command ${planCommand(frame.command).ordinal}/${state.plan.taken}` +
     ` · ${frame.block}${frame.held ? ' · held' : ''}`;
 }
 
 // The first frame of the command on line (from 1) of the box, if it is taken.
 export function showCommandFrames(line) {
-  const command = state.commands.find((c) => c.line === line);
+  const index = wasm.playgroundPlanLine(line);
+  const command = index >= 0 ? planCommand(index) : null;
   if (!command?.taken || command.firstFrame >= state.totalFrames) return;
   stop();
   showFrame(command.firstFrame);

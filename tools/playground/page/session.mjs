@@ -14,6 +14,7 @@ const box = () => $('commands');
 // of the last key is one step; every change the page makes is a step of its own.
 const boxHistory = { entries: [], at: -1, typedAt: 0 };
 const historyLength = 500;
+const historyCharacters = 64 * 2 ** 20;  // a box of megabytes keeps fewer steps, not gigabytes
 let boxChanged = () => {};
 
 // Starts the history at what the box holds now; changed() runs after every change from here on.
@@ -31,7 +32,11 @@ function selectionOf() {
 function push(entry) {
   boxHistory.entries.splice(boxHistory.at + 1);
   boxHistory.entries.push(entry);
-  if (boxHistory.entries.length > historyLength) boxHistory.entries.shift();
+  let characters = boxHistory.entries.reduce((sum, e) => sum + e.text.length, 0);
+  while (boxHistory.entries.length > 1 &&
+         (boxHistory.entries.length > historyLength || characters > historyCharacters)) {
+    characters -= boxHistory.entries.shift().text.length;
+  }
   boxHistory.at = boxHistory.entries.length - 1;
 }
 

@@ -29,9 +29,7 @@ async function setUp({ module, picture, width, height, commands, held }) {
   if (!wasm.playgroundOpenWindow(width, height)) throw new Error(moduleProblem());
   wasm.Initialize();
   putText(commands);
-  const plan = outputJson(wasm.playgroundPlan(held));
-  state.commands = plan.commands;
-  return plan.frames;
+  return outputJson(wasm.playgroundPlan(held)).frames;
 }
 
 async function run(job) {

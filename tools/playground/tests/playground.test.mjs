@@ -1299,3 +1299,103 @@ test('the link carries tick rate and loop; the scrubber shows seconds at the tic
   await opened.close();
   await page.close();
 });
+
+// A box of this many lines: every kind of command and a comment now and then.
+const longBox = (lines) => Array.from({ length: lines }, (_, i) => (i % 7 === 0 ? `# part ${i / 7}`
+  : `draw/${(i % 60) + 1},${i % 5}`)).join('\n');
+
+test('a box of 10,000 lines: the report makes the rows in view, and scrolling reaches the last, whose click selects it', async () => {
+  const page = await openPage();
+  await page.$eval('#commands', (e, value) => { e.value = value; e.dispatchEvent(new Event('input')); }, longBox(10000));
+  await page.waitForFunction(() => / taken /.test(document.getElementById('summary').textContent));
+  assert.equal(await page.$eval('#summary', (e) => e.textContent), '8571 taken · 0 refused · 1714 warnings');
+  const rows = () => page.$$eval('#report li', (items) => items.map((i) => i.querySelector('.line').textContent));
+  const first = await rows();
+  assert.equal(first[0], 'line 2');
+  assert.ok(first.length < 200, `${first.length} rows made`);
+  await page.$eval('#report', (list) => { list.scrollTop = list.scrollHeight; });
+  // The last row, then the note that the playground shows the run's first 10,000 frames.
+  await page.waitForFunction(() => document.querySelector('#report li:last-of-type .line')?.textContent === 'line 10000');
+  await page.$eval('#report li:last-of-type', (e) => e.scrollIntoView({ block: 'nearest' }));
+  await page.click('#report li:last-of-type');
+  assert.equal(await selectedText(page), 'draw/40,4');
+  // Half way: the rows shown are those of the middle lines.
+  await page.$eval('#report', (list) => { list.scrollTop = list.scrollHeight / 2 - list.clientHeight / 2; });
+  await page.waitForFunction(() => {
+    const lines = [...document.querySelectorAll('#report li .line')].map((e) => Number(e.textContent.slice(5)));
+    return lines.length > 0 && lines[0] > 3000 && lines.at(-1) < 7000;
+  });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a long box is planned a slice at a time: the report says so meanwhile, and a newer text ends the older plan', async () => {
+  const page = await openPage();
+  const before = await page.$eval('#status', (e) => e.textContent);
+  const [checking, status] = await page.$eval('#commands', (e, value) => {
+    e.value = value;
+    e.dispatchEvent(new Event('input'));
+    const said = document.getElementById('summary').textContent;
+    e.value = `${value}\nhello`;
+    e.dispatchEvent(new Event('input'));
+    return [said, document.getElementById('status').textContent];
+  }, longBox(50000));
+  assert.equal(checking, 'checking 42857 lines…');
+  assert.equal(status, before, 'the last plan stays until the new one is made');
+  await page.waitForFunction(() => / taken /.test(document.getElementById('summary').textContent), { timeout: 120000 });
+  assert.equal(await page.$eval('#summary', (e) => e.textContent), '42857 taken · 1 refused · 8571 warnings');
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 1\/10000 · command 1\/42857 /);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a line of 2 MB is planned whole and shown by its start; its warning quotes the skipped text by its start', async () => {
+  const page = await openPage();
+  await page.$eval('#commands', (e) => {
+    e.value = `draw/4,1,0,0,99,99${',7'.repeat(1000000)}`;
+    e.dispatchEvent(new Event('input'));
+  });
+  await page.waitForFunction(() => / taken /.test(document.getElementById('summary').textContent), { timeout: 120000 });
+  assert.equal(await page.$eval('#summary', (e) => e.textContent), '1 taken · 0 refused · 1 warning');
+  const [row] = await warnings(page);
+  assert.equal(row.text, `draw/4,1,0,0,99,99${',7'.repeat(141)}…`);
+  assert.deepEqual(row.warnings, [`the library ignores '${',7'.repeat(30)}…' after a number`]);
+  assert.match(await page.$eval('#report li', (e) => e.textContent), /\(2000018 characters\)/);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a picture decodes in a worker: a key typed meanwhile is answered before the picture shows', async () => {
+  const file = path.join(work, 'large.png');
+  if (!existsSync(file)) {
+    const side = 4096;
+    const rgba = new Uint8Array(side * side * 4);
+    let seed = 7;
+    for (let i = 0; i < rgba.length; i++) {
+      seed = (seed * 1103515245 + 12345) >>> 0;
+      rgba[i] = (i & 3) === 3 ? 255 : seed >>> 24;
+    }
+    writeFileSync(file, encodeRgba(side, side, rgba));
+  }
+  const page = await openPage();
+  // Told when the page hands a file to a worker to decode.
+  await page.evaluate(() => {
+    const post = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function postAndTell(message, ...rest) {
+      if (message?.kind === 'decode') window.decoding = true;
+      return post.call(this, message, ...rest);
+    };
+  });
+  await page.$eval('#commands', (e) => { e.focus(); e.select(); });
+  await (await page.$('#file')).uploadFile(file);
+  await page.waitForFunction(() => window.decoding === true);
+  await page.keyboard.type('draw/2');
+  const [box, picture] = await page.evaluate(() => [document.getElementById('commands').value,
+    document.getElementById('picture-info').textContent]);
+  assert.equal(box, 'draw/2');
+  assert.match(picture, /^test card/, 'the key came first');
+  await page.waitForFunction(() => document.getElementById('picture-info').textContent.startsWith('large.png'),
+    { timeout: 120000 });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});

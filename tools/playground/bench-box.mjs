@@ -1,0 +1,131 @@
+// The command box at length, in each browser installed: a key typed into a box of
+// 10,000 lines, a link of 200,000 commands opened, and one line of 2 MB pasted.
+// For the key: the time from its event to the end of the page's answer (the run
+// planned again, the report and the first frame shown), and to the next frame painted.
+// For the link and the line: the longest time the page could not answer (a timer that
+// asks every 5 ms measures the gaps), the time until the report's totals show, and the
+// browser's own time to lay out the same text in a bare text box, for comparison.
+// Usage: node bench-box.mjs PAGE WORK_FOLDER; prints a JSON line per browser.
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+
+import puppeteer from 'puppeteer-core';
+
+import { browsers } from './browsers.mjs';
+
+const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
+const round = (ms) => Math.round(ms);
+
+// 10,000 lines as an author writes them: commands of every kind, some comments.
+export const tenThousandLines = Array.from({ length: 10000 }, (_, i) => (i % 7 === 0 ? `# part ${i / 7}`
+  : `draw/${(i % 60) + 1},${i % 5},${i % 40},10,${200 + (i % 300)},100`)).join('\n');
+export const manyCommands = Array.from({ length: 200000 }, (_, i) => `draw/${(i % 60) + 1},1`).join('\n');
+export const longLine = `draw/${'1,'.repeat(1000000)}`;
+
+async function openPage(browser, page, fragment = '') {
+  const tab = await browser.newPage();
+  await tab.goto(`file://${path.resolve(page)}${fragment}`);
+  await tab.waitForFunction(() => / taken /.test(document.getElementById('summary').textContent));
+  return tab;
+}
+
+const settled = (tab) => tab.waitForFunction(() => / taken /.test(document.getElementById('summary').textContent),
+  { timeout: 300000, polling: 50 });
+
+// Keys typed at the end of the first line of a box of 10,000 lines: per key, ms from its
+// event to the end of the page's answer, and to the next frame.
+async function typing(browser, page) {
+  const tab = await openPage(browser, page);
+  await tab.$eval('#commands', (box, text) => { box.value = text; box.dispatchEvent(new Event('input')); }, tenThousandLines);
+  await settled(tab);
+  await tab.evaluate(() => {
+    const box = document.getElementById('commands');
+    box.focus();
+    box.setSelectionRange(box.value.indexOf('\n', 10), box.value.indexOf('\n', 10));
+    window.keyTimes = [];
+    // After the page's own listener: its answer is done when this runs.
+    box.addEventListener('input', (e) => {
+      const answered = performance.now() - e.timeStamp;
+      requestAnimationFrame(() => setTimeout(() => window.keyTimes.push([answered, performance.now() - e.timeStamp])));
+    });
+  });
+  for (let k = 0; k < 25; k++) {
+    await tab.keyboard.type(k % 5 === 4 ? ',' : String(k % 10));
+    await tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 20))));
+  }
+  const times = await tab.evaluate(() => window.keyTimes);
+  await tab.close();
+  return {
+    answeredMedian: round(median(times.map((t) => t[0]))), answeredMax: round(Math.max(...times.map((t) => t[0]))),
+    paintedMedian: round(median(times.map((t) => t[1]))), keys: times.length,
+  };
+}
+
+// The longest gap of a 5 ms timer while the text arrives, and the time to the totals.
+async function arriving(browser, page, bring) {
+  const tab = await openPage(browser, page);
+  await tab.evaluate(() => {
+    window.gaps = [];
+    let last = performance.now();
+    setInterval(() => { const now = performance.now(); window.gaps.push(now - last); last = now; }, 5);
+  });
+  const start = Date.now();
+  await bring(tab);
+  await settled(tab);
+  const planned = Date.now() - start;
+  await tab.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
+  const longest = await tab.evaluate(() => Math.max(...window.gaps));
+  await tab.close();
+  return { planned, longestStall: round(longest) };
+}
+
+// The browser's own time to take the text into a bare text box of the same size and lay it out.
+async function bareBox(browser, text) {
+  const tab = await browser.newPage();
+  await tab.setContent('<textarea style="width:336px;height:40px;font:13px monospace"></textarea>');
+  const ms = await tab.$eval('textarea', (box, t) => {
+    const start = performance.now();
+    box.value = t;
+    box.getBoundingClientRect();
+    return performance.now() - start;
+  }, text);
+  await tab.close();
+  return round(ms);
+}
+
+export async function measureCommandBox(page, work) {
+  const results = [];
+  for (const { name, ...options } of browsers) {
+    if (!existsSync(options.executablePath)) {
+      results.push({ name, missing: true });
+      continue;
+    }
+    const browser = await puppeteer.launch({
+      ...options, headless: true, userDataDir: path.join(work, `${name}-box-profile`),
+      defaultViewport: { width: 1366, height: 768 },
+    });
+    try {
+      const keys = await typing(browser, page);
+      // Firefox takes no address of over 1 MB: the link cannot be opened there at all.
+      const link = await arriving(browser, page, (tab) => tab.evaluate((text) => {
+        location.hash = `#commands=${encodeURIComponent(text)}`;
+      }, manyCommands)).catch((error) => ({ refused: error.message.slice(0, 80) }));
+      const line = await arriving(browser, page, (tab) => tab.$eval('#commands', (box, text) => {
+        box.value = text;
+        box.dispatchEvent(new Event('input'));
+      }, longLine));
+      results.push({
+        name, version: (await browser.version()).split('/').pop(), keys, link, line,
+        bareLink: await bareBox(browser, manyCommands), bareLine: await bareBox(browser, longLine),
+      });
+    } finally {
+      await browser.close();
+    }
+  }
+  return results;
+}
+
+if (import.meta.url === `file://${process.argv[1]}`) {
+  const [page, work] = process.argv.slice(2);
+  for (const result of await measureCommandBox(page, work)) console.log(JSON.stringify(result));
+}
