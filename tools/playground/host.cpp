@@ -238,8 +238,7 @@ constexpr size_t shownTextBytes = 300;
 void writeCommand(playground::JsonWriter &json, size_t index) {
     const tools::PlannedCommand &command = plan.commands[index];
     const tools::CommandReport &report = command.report;
-    size_t shown = std::min(command.text.size(), shownTextBytes);
-    while (shown < command.text.size() && shown > 0 && (uint8_t(command.text[shown]) & 0xc0) == 0x80) --shown;
+    const size_t shown = tools::wholeCharactersWithin(command.text, shownTextBytes);
     int64_t characters = 0;
     for (const char c : command.text) characters += (uint8_t(c) & 0xc0) != 0x80;
     json.beginObject();

@@ -1,5 +1,6 @@
 #include "command_report.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cstdio>
 #include <cstring>
@@ -23,10 +24,9 @@ Skipped skippedText(const char *base, const char *from, const char *to) {
         if (pixelate::isFieldSpace(*p)) continue;
         const char *last = to;
         while (last > p && pixelate::isFieldSpace(last[-1])) --last;
-        if (size_t(last - p) <= quotedBytes) return Skipped{p - base, std::string(p, last)};
-        const char *cut = p + quotedBytes;
-        while (cut > p && (uint8_t(*cut) & 0xc0) == 0x80) --cut;  // not inside a UTF-8 character
-        return Skipped{p - base, std::string(p, cut) + "…"};
+        const std::string skipped(p, last);
+        if (skipped.size() <= quotedBytes) return Skipped{p - base, skipped};
+        return Skipped{p - base, skipped.substr(0, wholeCharactersWithin(skipped, quotedBytes)) + "…"};
     }
     return Skipped{};
 }
@@ -319,6 +319,12 @@ int32_t warningCount(const CommandReport &report) {
     return int32_t(std::bitset<32>(report.warnings & allWarnings & ~noteBits).count());
 }
 int32_t noteCount(const CommandReport &report) { return int32_t(std::bitset<32>(report.warnings & noteBits).count()); }
+
+size_t wholeCharactersWithin(const std::string &text, size_t limit) {
+    size_t length = std::min(text.size(), limit);
+    while (length < text.size() && length > 0 && (uint8_t(text[length]) & 0xc0) == 0x80) --length;
+    return length;
+}
 
 std::string commandAsRead(const CommandReport &report) {
     std::string text = format("draw/%d,%d", int(report.startBlockSize), int(report.endBlockSize));

@@ -101,6 +101,10 @@ std::vector<std::string> noteTexts(const CommandReport &report);
 int32_t warningCount(const CommandReport &report);
 int32_t noteCount(const CommandReport &report);
 
+// How many of the first bytes of text, at most limit, end on a whole UTF-8 character:
+// where a long text is cut to be shown by its start.
+size_t wholeCharactersWithin(const std::string &text, size_t limit);
+
 // "draw/16,1" or "draw/16,1,100,50,299,149": what a taken text sets, as the library reads it.
 std::string commandAsRead(const CommandReport &report);
 

@@ -151,8 +151,8 @@ export function cancelExport() {
 export async function exportSheet() {
   await planned();
   if (state.totalFrames === 0) return;
-  if (state.runFrames > maxFrames) {
-    showProblem(`A contact sheet takes every frame; this run has ${state.runFrames}, the playground shows ${maxFrames}.`);
+  if (state.plan.frames > maxFrames) {
+    showProblem(`A contact sheet takes every frame; this run has ${state.plan.frames}, the playground shows ${maxFrames}.`);
     return;
   }
   stop();

@@ -13,8 +13,7 @@ export const state = {
   region: null,      // {left, top, right, bottom}, inclusive, or null for none drawn
   // The module's plan of the box's run: its totals, as playgroundPlanFinish gives them.
   plan: { frames: 0, commands: 0, taken: 0, refused: 0, warnings: 0, notes: 0, firstTaken: -1 },
-  runFrames: 0,      // the frames of the whole run
-  totalFrames: 0,    // the frames the playground shows: the run's, up to maxFrames
+  totalFrames: 0,    // the frames the playground shows: plan.frames, up to maxFrames
   frame: -1,         // index of the frame shown, -1 for the picture alone
   shownCommand: -1,  // the command whose Message the library last took
   playing: false,

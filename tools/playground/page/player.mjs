@@ -52,7 +52,6 @@ export const planned = () => whenDone?.promise ?? Promise.resolve();
 // its report and the first frame.
 function showPlan(plan) {
   state.plan = plan;
-  state.runFrames = plan.frames;
   state.totalFrames = Math.min(plan.frames, maxFrames);
   shownReport = null;
   showSummary(plan);

@@ -57,8 +57,8 @@ function draw(fresh = false) {
     list.prepend(...rowsOf(first, Number(kept[0].dataset.index)));
     list.append(...rowsOf(Number(kept.at(-1).dataset.index) + 1, last));
   }
-  if (last === count && state.runFrames > maxFrames) {
-    list.append(note('warning', `The run has ${state.runFrames} frames; the playground shows the first ${maxFrames}.`, true));
+  if (last === count && state.plan.frames > maxFrames) {
+    list.append(note('warning', `The run has ${state.plan.frames} frames; the playground shows the first ${maxFrames}.`, true));
   }
   list.style.setProperty('--above', `${first * unit}px`);
   list.style.setProperty('--below', `${(count - last) * unit}px`);
