@@ -32,28 +32,7 @@ both() {
         cp "$fixtures/picture.gif" "$fixtures/grey.jpg" "$work/$build/$name/"
     done
     (cd "$work/linux/$name" && "$linux" --quiet --frames frames "$@")
-    windows_run "$name" "$@"
-}
-
-# The Windows build's run of a case. Under emulation a run at times ends by a signal
-# while Wine's threads write the outputs ("qemu: uncaught target signal 11"), though the
-# same case passes on the next try, and natively under Wine x64 every time. A run ended by
-# a signal there is tried again from a fresh folder, twice at most, and said; any other
-# failure fails at once.
-windows_run() {
-    local name="$1" try status
-    shift
-    for try in 1 2 3; do
-        status=0
-        (cd "$work/windows/$name" && "$root/scripts/wine-run" "$windows" --quiet --frames frames "$@") || status=$?
-        if [ "$status" -lt 128 ] || [ "$x86" != emulated ] || [ "$try" -eq 3 ]; then
-            return "$status"
-        fi
-        echo "note: the emulated run of case $name ended by signal $((status - 128)) (try $try of 3); running it again"
-        rm -rf "$work/windows/$name"
-        mkdir -p "$work/windows/$name"
-        cp "$fixtures/picture.gif" "$fixtures/grey.jpg" "$work/windows/$name/"
-    done
+    (cd "$work/windows/$name" && "$root/scripts/wine-run" "$windows" --quiet --frames frames "$@")
 }
 
 both card --hold 1 'draw/16,1'
