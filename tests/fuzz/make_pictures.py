@@ -33,10 +33,16 @@ def chunk(kind, body, length=None):
 ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
 
 
-def png_samples(x, y, colour_type, depth):
+def scattered_index(x, y, entries):
+    """A palette index that looks like a photo's: mostly smooth, with noise, so it compresses as one does."""
+    noise = (x * 7919 + y * 104729) * 2654435761 >> 13 & 15
+    return (x + y * 2 + noise) % entries
+
+
+def png_samples(x, y, colour_type, depth, entries=4):
     r, g, b = colour(x, y)
     if colour_type == 3:
-        return [(x + y) % 4]
+        return [(x + y) % 4 if entries == 4 else scattered_index(x, y, entries)]
     grey = (r + g + b) // 3
     values = {0: [grey], 2: [r, g, b], 4: [grey, x * 20 & 255], 6: [r, g, b, y * 30 & 255]}[colour_type]
     if depth == 16:
@@ -46,8 +52,8 @@ def png_samples(x, y, colour_type, depth):
     return values
 
 
-def png_row(xs, y, colour_type, depth, zero):
-    samples = [] if zero else [s for x in xs for s in png_samples(x, y, colour_type, depth)]
+def png_row(xs, y, colour_type, depth, zero, entries=4):
+    samples = [] if zero else [s for x in xs for s in png_samples(x, y, colour_type, depth, entries)]
     if zero:
         channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour_type]
         return b"\0" + bytes((len(xs) * channels * depth + 7) // 8)
@@ -67,17 +73,17 @@ def png_row(xs, y, colour_type, depth, zero):
     return b"\0" + bytes(out)
 
 
-def png(w, h, colour_type=2, depth=8, interlace=0, extra=b"", zero=False, header_depth=None):
+def png(w, h, colour_type=2, depth=8, interlace=0, extra=b"", zero=False, header_depth=None, entries=4):
     if interlace:
         raw = b""
         for x0, y0, dx, dy in ADAM7:
             xs = list(range(x0, w, dx))
             if xs:
-                raw += b"".join(png_row(xs, y, colour_type, depth, zero) for y in range(y0, h, dy))
+                raw += b"".join(png_row(xs, y, colour_type, depth, zero, entries) for y in range(y0, h, dy))
     else:
-        raw = b"".join(png_row(list(range(w)), y, colour_type, depth, zero) for y in range(h))
+        raw = b"".join(png_row(list(range(w)), y, colour_type, depth, zero, entries) for y in range(h))
     ihdr = struct.pack(">IIBBBBB", w, h, header_depth or depth, colour_type, 0, 0, interlace)
-    palette = chunk(b"PLTE", bytes(c for i in range(4) for c in colour(i, i))) if colour_type == 3 else b""
+    palette = chunk(b"PLTE", bytes(c for i in range(entries) for c in colour(i, i))) if colour_type == 3 else b""
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + palette + extra + chunk(b"IDAT", zlib.compress(raw, 9))
             + chunk(b"IEND", b""))
 
@@ -225,7 +231,8 @@ def seeds():
         "jpeg-colour-420.jpg": jpeg(W, H, 3, sampling=0x22),
         "jpeg-progressive.jpg": jpeg(W, H, 3, progressive=True),
         # Of a size that takes the decoders past their first rows and codes: a few KB each.
-        "large-seed-png-interlaced-palette-trns.png": png(160, 120, 3, 8, 1, extra=chunk(b"tRNS", b"\x00\x80\xff\x40")),
+        "large-seed-png-interlaced-palette-trns.png": png(96, 72, 3, 8, 1, entries=200,
+                                                          extra=chunk(b"tRNS", bytes(range(0, 256, 4)))),
         "large-seed-png-rgba.png": png(128, 96, 6),
         "large-seed-bmp-24-bottom-up.bmp": bmp(64, 48),
         "large-seed-bmp-32-top-down.bmp": bmp(64, 48, 32, top_down=True),
