@@ -29,8 +29,8 @@ for try in 1 2 3 4 5; do
     from_second=0
     for frame in out/*; do
         name="${frame#out/}"
-        if cmp -s "$frame" "first/$name" 2>/dev/null; then continue; fi
-        if cmp -s "$frame" "second/$name" 2>/dev/null; then from_second=$((from_second + 1)); continue; fi
+        if cmp -s "$frame" "first/$name"; then continue; fi
+        if cmp -s "$frame" "second/$name"; then from_second=$((from_second + 1)); continue; fi
         echo "try $try: $frame is neither run's frame of that number" >&2
         exit 1
     done
