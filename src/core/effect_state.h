@@ -29,7 +29,7 @@ enum : int32_t { kShrinkColumns, kShrinkRows, kEnlargeColumns, kEnlargeRows, kMa
 struct OwnCopies {
     void *hostBitmap;
     void *hostBits;
-    uint8_t *hostTop;   // the top row's first byte
+    uint8_t *hostTop;   // the top row's first byte, once hostRowsKnown
     int64_t hostRowBytes;  // negative for bottom-up rows
     int32_t hostWidth;
     int32_t hostHeight;
@@ -40,6 +40,7 @@ struct OwnCopies {
     void *probeBitmap[kProbeSurfaces];
     uint32_t *probeBits[kProbeSurfaces];
     MappingTable tables[kMappingTables];
+    uint8_t hostRowsKnown;  // learnt through a plain DC, at Initialize or the first Draw
 };
 
 // Zero-filled at load: nothing bound, block sizes 0, no animation.

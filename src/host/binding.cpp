@@ -81,9 +81,13 @@ void unbind(EffectState &state) {
 
 }  // namespace
 
-int32_t bindHost(EffectState &state) {
+void releaseHost(EffectState &state) {
     releaseWorkSurface(state);
     unbind(state);
+}
+
+int32_t bindHost(EffectState &state) {
+    releaseHost(state);
     bindCallbacks(state);
     if (state.getWindowSize == nullptr || state.getSrcDC == nullptr) {
         unbind(state);

@@ -9,8 +9,14 @@ pixelate::EffectState effect;  // zero-filled at load
 
 }  // namespace
 
-// Loading and unloading need no work.
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+// Unloading (FreeLibrary; dlclose over the stand-in) releases the surfaces the library
+// made, so a host that loads the effect per scene does not run out of GDI objects. At
+// process exit (reserved non-null) the platform frees everything, and no other library
+// may be called from here then. Loading needs no work.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) pixelate::releaseHost(effect);
+    return TRUE;
+}
 
 extern "C" {
 

@@ -12,6 +12,10 @@ namespace pixelate {
 // builds the work surface; 1 when bound, 0 (and unbound) if anything is missing.
 int32_t bindHost(EffectState &state);
 
+// Deletes the work surface and the probe surfaces and forgets the host: Draw then answers 0.
+// The host's own surface is the host's.
+void releaseHost(EffectState &state);
+
 // Learns whether Draw can copy through the host's surface and the work surface itself
 // and makes the probe surfaces; after the work surface is made. Leaves hostBitmap null
 // (GDI's copies only) where it cannot.

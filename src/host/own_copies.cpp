@@ -36,6 +36,19 @@ bool sameFormat(const DIBSECTION &a, const DIBSECTION &b) {
             std::memcmp(a.dsBitfields, b.dsBitfields, sizeof a.dsBitfields) == 0);
 }
 
+// MM_TEXT, an identity world transform, origins at 0, left-to-right: logical pixels are
+// device pixels. The transform is asked in GM_COMPATIBLE too: GDI may keep applying one
+// set before the DC went back to that mode.
+bool plainMapping(HDC dc) {
+    POINT viewport{1, 1}, window{1, 1};
+    XFORM transform{0, 0, 0, 0, 1, 1};
+    return GetMapMode(dc) == MM_TEXT && GetGraphicsMode(dc) == GM_COMPATIBLE && GetWorldTransform(dc, &transform) &&
+           transform.eM11 == 1.0f && transform.eM12 == 0.0f && transform.eM21 == 0.0f && transform.eM22 == 1.0f &&
+           transform.eDx == 0.0f && transform.eDy == 0.0f && GetViewportOrgEx(dc, &viewport) &&
+           GetWindowOrgEx(dc, &window) && viewport.x == 0 && viewport.y == 0 && window.x == 0 && window.y == 0 &&
+           GetLayout(dc) == 0;
+}
+
 // A 32-bit top-down DIB section in a memory DC of its own, COLORONCOLOR.
 bool makeProbeSurface(OwnCopies &own, int32_t index, int32_t width, int32_t height) {
     BITMAPINFO info;
@@ -57,32 +70,89 @@ bool makeProbeSurface(OwnCopies &own, int32_t index, int32_t width, int32_t heig
     return true;
 }
 
-// Which row of a surface is first in memory, learnt through GDI: one marked pixel of
-// memory row 0 is copied from the picture's top-left corner into a 1 x 1 surface of the
-// same format. rows == 1 answers top-down. The pixel is restored: the surface's picture
-// is unchanged. Returns false if GDI's answer fits neither order.
+// Which row of a surface is first in memory, learnt through GDI: the first pixel of memory
+// row 0 and that of the last memory row take two different marks, and the DC's pixel
+// (0, 0) is copied into a 1 x 1 surface of the same format; it shows one of the two marks.
+// Asked only through a DC whose logical pixels are device pixels (plainMapping), so the
+// copy reads one of the marked pixels whatever the surface holds. rows == 1 answers
+// top-down. Both pixels are restored: the surface's picture is unchanged. Returns false
+// if GDI's answer is neither mark.
 bool learnRowOrder(HDC dc, uint8_t *bits, int64_t rowBytes, int32_t rows, int32_t pixelBytes, HDC reference,
                    const uint8_t *referenceBits, bool &bottomUp) {
     bottomUp = false;
     if (rows == 1) return true;
-    uint8_t original[4], last[4], marked[4];
+    uint8_t *first = bits;
+    uint8_t *last = bits + (rows - 1) * rowBytes;
+    uint8_t firstWas[4], lastWas[4], firstMark[4], lastMark[4];
     GdiFlush();
-    std::memcpy(original, bits, pixelBytes);
-    std::memcpy(last, bits + (rows - 1) * rowBytes, pixelBytes);
-    std::memcpy(marked, original, pixelBytes);
-    // A mark that differs from both rows' pixels, in the low bits of the first byte.
-    for (uint8_t flip = 1; flip < 4; ++flip) {
-        marked[0] = static_cast<uint8_t>(original[0] ^ flip);
-        if (std::memcmp(marked, last, pixelBytes) != 0) break;
-    }
-    std::memcpy(bits, marked, pixelBytes);
+    std::memcpy(firstWas, first, pixelBytes);
+    std::memcpy(lastWas, last, pixelBytes);
+    // Two marks that differ in the low bits of their first byte: two colours in every format.
+    std::memcpy(firstMark, firstWas, pixelBytes);
+    std::memcpy(lastMark, firstWas, pixelBytes);
+    firstMark[0] = static_cast<uint8_t>(firstWas[0] ^ 1);
+    lastMark[0] = static_cast<uint8_t>(firstWas[0] ^ 2);
+    std::memcpy(first, firstMark, pixelBytes);
+    std::memcpy(last, lastMark, pixelBytes);
     const BOOL copied = BitBlt(reference, 0, 0, 1, 1, dc, 0, 0, SRCCOPY);
     GdiFlush();
-    std::memcpy(bits, original, pixelBytes);
+    std::memcpy(last, lastWas, pixelBytes);
+    std::memcpy(first, firstWas, pixelBytes);
     if (!copied) return false;
-    if (std::memcmp(referenceBits, marked, pixelBytes) == 0) return true;
-    bottomUp = std::memcmp(referenceBits, last, pixelBytes) == 0;
+    if (std::memcmp(referenceBits, firstMark, pixelBytes) == 0) return true;
+    bottomUp = std::memcmp(referenceBits, lastMark, pixelBytes) == 0;
     return bottomUp;
+}
+
+// A 1 x 1 surface in the host surface's format and colour table, through which GDI shows
+// which row of a surface is first in memory.
+struct Reference {
+    HDC dc;
+    HBITMAP bitmap;
+    const uint8_t *bits;
+};
+
+bool makeReference(HDC source, const DIBSECTION &host, Reference &reference) {
+    reference = Reference{CreateCompatibleDC(source), CreateCompatibleBitmap(source, 1, 1), nullptr};
+    DIBSECTION dib;
+    if (reference.dc == nullptr || !describeDib(reference.bitmap, dib) || !sameFormat(host, dib) ||
+        SelectObject(reference.dc, reference.bitmap) == nullptr) {
+        return false;
+    }
+    reference.bits = static_cast<const uint8_t *>(dib.dsBm.bmBits);
+    return true;
+}
+
+void releaseReference(const Reference &reference) {
+    if (reference.dc != nullptr) DeleteDC(reference.dc);
+    if (reference.bitmap != nullptr) DeleteObject(reference.bitmap);
+}
+
+// The top row's first byte of dib's surface, selected into dc, and the step to the next
+// row down (negative for bottom-up rows); false if GDI's answer fits neither order.
+bool learnTop(HDC dc, const DIBSECTION &dib, const Reference &reference, uint8_t *&top, int64_t &rowBytes) {
+    auto *bits = static_cast<uint8_t *>(dib.dsBm.bmBits);
+    const int64_t step = dibRowBytes(dib.dsBm.bmWidth, dib.dsBm.bmBitsPixel);
+    bool bottomUp = false;
+    if (!learnRowOrder(dc, bits, step, dib.dsBm.bmHeight, dib.dsBm.bmBitsPixel / 8, reference.dc, reference.bits,
+                       bottomUp)) {
+        return false;
+    }
+    top = bits + (bottomUp ? (dib.dsBm.bmHeight - 1) * step : 0);
+    rowBytes = bottomUp ? -step : step;
+    return true;
+}
+
+// The host's rows, learnt through its DC, which must be plain.
+bool learnHostRows(HDC source, OwnCopies &own) {
+    DIBSECTION host;
+    Reference reference;
+    const bool known = describeDib(static_cast<HBITMAP>(own.hostBitmap), host) &&
+                       makeReference(source, host, reference) &&
+                       learnTop(source, host, reference, own.hostTop, own.hostRowBytes);
+    releaseReference(reference);
+    own.hostRowsKnown = known;
+    return known;
 }
 
 bool prepare(EffectState &state, OwnCopies &own) {
@@ -95,37 +165,19 @@ bool prepare(EffectState &state, OwnCopies &own) {
         workDib.dsBm.bmHeight < state.windowHeight) {
         return false;
     }
-    const int32_t pixelBytes = host.dsBm.bmBitsPixel / 8;
-    own.hostRowBytes = dibRowBytes(host.dsBm.bmWidth, host.dsBm.bmBitsPixel);
-    own.workRowBytes = dibRowBytes(workDib.dsBm.bmWidth, workDib.dsBm.bmBitsPixel);
-
-    // A 1 x 1 surface of the host's format (and colour table), for learning the row orders.
-    const HBITMAP referenceBitmap = CreateCompatibleBitmap(source, 1, 1);
-    const HDC reference = CreateCompatibleDC(source);
-    DIBSECTION referenceDib;
-    bool hostBottomUp = false, workBottomUp = false;
-    bool known = reference != nullptr && describeDib(referenceBitmap, referenceDib) && sameFormat(host, referenceDib) &&
-                 SelectObject(reference, referenceBitmap) != nullptr;
-    const auto referenceBits = static_cast<const uint8_t *>(referenceDib.dsBm.bmBits);
-    known = known && learnRowOrder(source, static_cast<uint8_t *>(host.dsBm.bmBits), own.hostRowBytes,
-                                   host.dsBm.bmHeight, pixelBytes, reference, referenceBits, hostBottomUp);
-    known = known && learnRowOrder(work, static_cast<uint8_t *>(workDib.dsBm.bmBits), own.workRowBytes,
-                                   workDib.dsBm.bmHeight, pixelBytes, reference, referenceBits, workBottomUp);
-    if (reference != nullptr) DeleteDC(reference);
-    if (referenceBitmap != nullptr) DeleteObject(referenceBitmap);
+    Reference reference;
+    const bool known = makeReference(source, host, reference) &&
+                       learnTop(work, workDib, reference, own.workTop, own.workRowBytes);
+    releaseReference(reference);
     if (!known) return false;
-
-    const auto topOf = [](const DIBSECTION &dib, int64_t rowBytes, bool bottomUp) {
-        return static_cast<uint8_t *>(dib.dsBm.bmBits) + (bottomUp ? (dib.dsBm.bmHeight - 1) * rowBytes : 0);
-    };
-    own.hostTop = topOf(host, own.hostRowBytes, hostBottomUp);
-    own.workTop = topOf(workDib, own.workRowBytes, workBottomUp);
-    if (hostBottomUp) own.hostRowBytes = -own.hostRowBytes;
-    if (workBottomUp) own.workRowBytes = -own.workRowBytes;
+    own.hostBitmap = hostBitmap;
     own.hostBits = host.dsBm.bmBits;
     own.hostWidth = host.dsBm.bmWidth;
     own.hostHeight = host.dsBm.bmHeight;
     own.bitsPerPixel = host.dsBm.bmBitsPixel;
+    // Through a DC mapped otherwise (an origin set around Initialize) GDI's pixel (0, 0) is
+    // another pixel: the host's rows are then learnt at the first Draw through a plain DC.
+    if (plainMapping(source) && !learnHostRows(source, own)) return false;
 
     // Probe sources name their own columns and rows; each tables surface holds a table
     // for the shrinking copy and one for the enlarging copy.
@@ -137,7 +189,6 @@ bool prepare(EffectState &state, OwnCopies &own) {
     GdiFlush();
     for (int32_t x = 0; x < width; ++x) own.probeBits[kColumnSource][x] = static_cast<uint32_t>(x);
     for (int32_t y = 0; y < height; ++y) own.probeBits[kRowSource][y] = static_cast<uint32_t>(y);
-    own.hostBitmap = hostBitmap;
     return true;
 }
 
@@ -183,14 +234,6 @@ const MappingTable &mappingOf(EffectState &state, int32_t t, int32_t position, i
                     scaler::followsRule(table, position, srcExtent, dstExtent,
                                         columns ? scaler::Direction::columns : scaler::Direction::rows);
     return m;
-}
-
-// MM_TEXT, no world transform, origins at 0, left-to-right: logical pixels are device pixels.
-bool plainMapping(HDC dc) {
-    POINT viewport{1, 1}, window{1, 1};
-    return GetMapMode(dc) == MM_TEXT && GetGraphicsMode(dc) == GM_COMPATIBLE && GetViewportOrgEx(dc, &viewport) &&
-           GetWindowOrgEx(dc, &window) && viewport.x == 0 && viewport.y == 0 && window.x == 0 && window.y == 0 &&
-           GetLayout(dc) == 0;
 }
 
 // The clipping (clip region, meta region, visible region) leaves the whole rectangle drawn.
@@ -259,6 +302,10 @@ bool drawWithOwnCopies(EffectState &state, const Rect &r, const ReducedSize &red
     if (own.hostBitmap == nullptr || reduced.width <= 0 || reduced.height <= 0) return false;
     if (int64_t{r.left} + r.width > own.hostWidth || int64_t{r.top} + r.height > own.hostHeight) return false;
     if (!hostSurfaceUnchanged(own, source) || !plainMapping(source) || !unclipped(source, r)) return false;
+    if (!own.hostRowsKnown && !learnHostRows(source, own)) {
+        releaseOwnCopies(state);
+        return false;
+    }
     if (own.bitsPerPixel == 8 && !sameColourTables(source, static_cast<HDC>(state.workDC))) return false;
 
     const MappingTable &shrinkColumns = mappingOf(state, kShrinkColumns, r.left, r.width, reduced.width);

@@ -3,7 +3,8 @@
 // takes, and Draw must take its own copies exactly where the surface allows them. The
 // road shows in the StretchBlt calls the plug-in makes into the host's DC (one on GDI's
 // road, none on its own), counted by a wrapper of StretchBlt: in the plug-in's import
-// table on Windows, by the executable's own definition on Linux.
+// table on Windows; on Linux by the executable's own definition of the stand-in's
+// link-time name for StretchBlt, which comes before the stand-in's for the plug-in too.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -15,8 +16,6 @@
 
 #ifndef _WIN32
 #include <dlfcn.h>
-
-#include <pixelate_win32.h>
 #endif
 
 #include "test_host.h"
@@ -31,9 +30,28 @@ int stretchesIntoWatched = 0;
 using StretchBltFn = BOOL(WINAPI *)(HDC, int, int, int, int, HDC, int, int, int, int, DWORD);
 StretchBltFn realStretchBlt = nullptr;
 
+// A GDI that maps sizes by another rule than GDI's, for the plug-in's copies and the
+// host's alike: destination offset i of an axis of s source and d destination pixels
+// takes source offset floor(i * s / d), in scaled COLORONCOLOR copies between two
+// surfaces, made of one-pixel copies.
+bool otherSampling = false;
+
+bool sampledOtherwise(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh) {
+    if (!otherSampling || dest == src || w <= 0 || h <= 0 || sw <= 0 || sh <= 0 || (w == sw && h == sh) ||
+        GetStretchBltMode(dest) != COLORONCOLOR) {
+        return false;
+    }
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            realStretchBlt(dest, x + i, y + j, 1, 1, src, sx + int(int64_t{i} * sw / w), sy + int(int64_t{j} * sh / h),
+                           1, 1, SRCCOPY);
+    return true;
+}
+
 BOOL WINAPI countingStretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
                                DWORD rop) {
     if (dest != nullptr && dest == watchedDc) ++stretchesIntoWatched;
+    if (rop == SRCCOPY && sampledOtherwise(dest, x, y, w, h, src, sx, sy, sw, sh)) return TRUE;
     return realStretchBlt(dest, x, y, w, h, src, sx, sy, sw, sh, rop);
 }
 
@@ -64,7 +82,7 @@ bool watchPluginStretchBlt(HMODULE module) {
 }
 #else
 bool watchPluginStretchBlt(HMODULE) {
-    realStretchBlt = reinterpret_cast<StretchBltFn>(dlsym(RTLD_NEXT, "StretchBlt"));
+    realStretchBlt = reinterpret_cast<StretchBltFn>(dlsym(RTLD_NEXT, "pixelate_win32_StretchBlt"));
     return realStretchBlt != nullptr;
 }
 #endif
@@ -72,7 +90,7 @@ bool watchPluginStretchBlt(HMODULE) {
 }  // namespace
 
 #ifndef _WIN32
-// The executable's StretchBlt comes before the stand-in's for the plug-in too.
+// Defined under the stand-in's link-time name (the declaration in windows.h gives it).
 extern "C" __attribute__((visibility("default"))) BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src,
                                                                   int sx, int sy, int sw, int sh, DWORD rop) {
     return countingStretchBlt(dest, x, y, w, h, src, sx, sy, sw, sh, rop);
@@ -158,8 +176,20 @@ DibSurface makeDib(int32_t width, int32_t height, int32_t depth, bool bottomUp) 
     return s;
 }
 
-// The host DC's state: plain, clipped around or across the region, or mapped otherwise.
-enum class Clip { none, aroundRegion, acrossRegion, viewportOrigin, mirrored, advancedMode };
+// The host DC's state: plain, clipped around or across the region, or mapped otherwise
+// (an origin, right-to-left, the advanced graphics mode, a world transform left in place
+// after the DC went back to the compatible mode, a scaling mapping mode).
+enum class DcState {
+    plain,
+    clipAround,
+    clipAcross,
+    viewportOrigin,
+    windowOrigin,
+    mirrored,
+    advancedMode,
+    worldTransform,
+    mappingMode
+};
 
 struct Case {
     const char *name;
@@ -168,61 +198,91 @@ struct Case {
     int32_t width, height;  // the surface's and the window's
     const char *command;    // draws at its first block size
     int32_t x, y, w, h, block;  // the visible region and the block it is drawn at
-    Clip clip;
+    DcState dcState;
     bool ownCopies;  // the road Draw must take
 };
 
 void PrintTo(const Case &c, std::ostream *out) { *out << c.name; }
 
 const Case cases[] = {
-    {"depth32_topdown_whole", 32, false, 64, 48, "draw/4", 0, 0, 64, 48, 4, Clip::none, true},
-    {"depth32_bottomup_region", 32, true, 61, 37, "draw/7,1,3,2,50,20", 3, 2, 48, 19, 7, Clip::none, true},
-    {"depth32_region_past_window", 32, false, 61, 37, "draw/5,1,-4,10,30,40", 0, 10, 31, 27, 5, Clip::none, true},
-    {"depth32_block_3_odd", 32, true, 67, 43, "draw/3", 0, 0, 67, 43, 3, Clip::none, true},
-    {"depth32_block_past_region", 32, false, 61, 37, "draw/40,1,3,2,20,40", 3, 2, 18, 35, 40, Clip::none, false},
-    {"depth32_block_region_height", 32, false, 61, 37, "draw/20,1,3,2,50,21", 3, 2, 48, 20, 20, Clip::none, true},
-    {"depth32_clip_around", 32, false, 64, 48, "draw/6,1,5,5,40,40", 5, 5, 36, 36, 6, Clip::aroundRegion, true},
-    {"depth32_clip_across", 32, false, 64, 48, "draw/6,1,5,5,40,40", 5, 5, 36, 36, 6, Clip::acrossRegion, false},
-    {"depth32_viewport_origin", 32, false, 64, 48, "draw/6,1,5,5,40,40", 5, 5, 36, 36, 6, Clip::viewportOrigin, false},
-    {"depth32_mirrored_layout", 32, false, 64, 48, "draw/6,1,5,5,40,40", 5, 5, 36, 36, 6, Clip::mirrored, false},
-    {"depth32_advanced_mode", 32, false, 64, 48, "draw/6,1,5,5,40,40", 5, 5, 36, 36, 6, Clip::advancedMode, false},
-    {"depth24_topdown", 24, false, 61, 37, "draw/5", 0, 0, 61, 37, 5, Clip::none, true},
-    {"depth24_bottomup_region", 24, true, 61, 37, "draw/7,1,3,2,50,20", 3, 2, 48, 19, 7, Clip::none, true},
-    {"depth16_topdown", 16, false, 61, 37, "draw/2", 0, 0, 61, 37, 2, Clip::none, true},
-    {"depth16_bottomup_region", 16, true, 63, 39, "draw/9,1,5,3,60,30", 5, 3, 56, 28, 9, Clip::none, true},
-    {"depth16_565_bitfields", 565, false, 63, 39, "draw/3,1,5,3,60,30", 5, 3, 56, 28, 3, Clip::none, true},
-    {"depth8_topdown", 8, false, 61, 37, "draw/4", 0, 0, 61, 37, 4, Clip::none, true},
-    {"depth8_bottomup_region", 8, true, 61, 37, "draw/7,1,3,2,50,20", 3, 2, 48, 19, 7, Clip::none, true},
-    {"depth4_stays_with_gdi", 4, false, 64, 48, "draw/4", 0, 0, 64, 48, 4, Clip::none, false},
+    {"depth32_topdown_whole", 32, false, 64, 48, "draw/4", 0, 0, 64, 48, 4, DcState::plain, true},
+    {"depth32_bottomup_region", 32, true, 61, 37, "draw/7,1,3,2,50,20", 3, 2, 48, 19, 7, DcState::plain, true},
+    {"depth32_region_past_window", 32, false, 61, 37, "draw/5,1,-4,10,30,40", 0, 10, 31, 27, 5, DcState::plain, true},
+    {"depth32_block_3_odd", 32, true, 67, 43, "draw/3", 0, 0, 67, 43, 3, DcState::plain, true},
+    {"depth32_block_past_region", 32, false, 61, 37, "draw/40,1,3,2,20,40", 3, 2, 18, 35, 40, DcState::plain, false},
+    {"depth32_block_region_height", 32, false, 61, 37, "draw/20,1,3,2,50,21", 3, 2, 48, 20, 20, DcState::plain, true},
+    {"depth32_clip_around", 32, false, 64, 48, "draw/6,1,5,5,40,40", 5, 5, 36, 36, 6, DcState::clipAround, true},
+    {"depth32_clip_across", 32, false, 64, 48, "draw/6,1,5,5,40,40", 5, 5, 36, 36, 6, DcState::clipAcross, false},
+    {"depth32_viewport_origin", 32, false, 64, 48, "draw/6,1,5,5,40,40", 5, 5, 36, 36, 6, DcState::viewportOrigin, false},
+    {"depth32_mirrored_layout", 32, false, 64, 48, "draw/6,1,5,5,40,40", 5, 5, 36, 36, 6, DcState::mirrored, false},
+    {"depth32_advanced_mode", 32, false, 64, 48, "draw/6,1,5,5,40,40", 5, 5, 36, 36, 6, DcState::advancedMode, false},
+    {"depth24_topdown", 24, false, 61, 37, "draw/5", 0, 0, 61, 37, 5, DcState::plain, true},
+    {"depth24_bottomup_region", 24, true, 61, 37, "draw/7,1,3,2,50,20", 3, 2, 48, 19, 7, DcState::plain, true},
+    {"depth16_topdown", 16, false, 61, 37, "draw/2", 0, 0, 61, 37, 2, DcState::plain, true},
+    {"depth16_bottomup_region", 16, true, 63, 39, "draw/9,1,5,3,60,30", 5, 3, 56, 28, 9, DcState::plain, true},
+    {"depth16_565_bitfields", 565, false, 63, 39, "draw/3,1,5,3,60,30", 5, 3, 56, 28, 3, DcState::plain, true},
+    {"depth8_topdown", 8, false, 61, 37, "draw/4", 0, 0, 61, 37, 4, DcState::plain, true},
+    {"depth8_bottomup_region", 8, true, 61, 37, "draw/7,1,3,2,50,20", 3, 2, 48, 19, 7, DcState::plain, true},
+    {"depth4_stays_with_gdi", 4, false, 64, 48, "draw/4", 0, 0, 64, 48, 4, DcState::plain, false},
 };
+
+// Once for every suite: the plug-in is loaded and the wrapper put in place once.
+void loadWatchedPlugin() {
+    if (plugin.module != nullptr) return;
+    plugin = testhost::loadPlugin(testhost::pluginBesideExecutable());
+    ASSERT_NE(plugin.module, nullptr);
+    ASSERT_TRUE(watchPluginStretchBlt(static_cast<HMODULE>(plugin.module)));
+}
 
 class OwnCopiesTest : public testing::TestWithParam<Case> {
 protected:
-    // Once for every suite of the fixture: the wrapper is put in place once.
-    static void SetUpTestSuite() {
-        if (plugin.module != nullptr) return;
-        plugin = testhost::loadPlugin(testhost::pluginBesideExecutable());
-        ASSERT_NE(plugin.module, nullptr);
-        ASSERT_TRUE(watchPluginStretchBlt(static_cast<HMODULE>(plugin.module)));
-    }
+    static void SetUpTestSuite() { loadWatchedPlugin(); }
 };
 
-// The case's clip region on the host's DC (Windows only: the stand-in has none).
-void applyClip(const DibSurface &host, const Case &c) {
+// The case's DC state on the host's DC (Windows only: the stand-in's DCs are always
+// plain), and the plain state put back.
+void applyDcState(HDC dc, const Case &c) {
 #ifdef _WIN32
     HRGN clip = nullptr;
-    if (c.clip == Clip::aroundRegion) clip = CreateRectRgn(c.x - 1, c.y, c.x + c.w + 2, c.y + c.h);
-    if (c.clip == Clip::acrossRegion) clip = CreateRectRgn(c.x + 2, c.y, c.x + c.w, c.y + c.h - 3);
+    if (c.dcState == DcState::clipAround) clip = CreateRectRgn(c.x - 1, c.y, c.x + c.w + 2, c.y + c.h);
+    if (c.dcState == DcState::clipAcross) clip = CreateRectRgn(c.x + 2, c.y, c.x + c.w, c.y + c.h - 3);
     if (clip != nullptr) {
-        SelectClipRgn(host.dc, clip);
+        SelectClipRgn(dc, clip);
         DeleteObject(clip);
     }
-    if (c.clip == Clip::viewportOrigin) SetViewportOrgEx(host.dc, 3, 2, nullptr);
-    if (c.clip == Clip::mirrored) SetLayout(host.dc, LAYOUT_RTL);
-    if (c.clip == Clip::advancedMode) SetGraphicsMode(host.dc, GM_ADVANCED);
+    if (c.dcState == DcState::viewportOrigin) SetViewportOrgEx(dc, 3, 2, nullptr);
+    if (c.dcState == DcState::windowOrigin) SetWindowOrgEx(dc, -4, -1, nullptr);
+    if (c.dcState == DcState::mirrored) SetLayout(dc, LAYOUT_RTL);
+    if (c.dcState == DcState::advancedMode) SetGraphicsMode(dc, GM_ADVANCED);
+    if (c.dcState == DcState::worldTransform) {
+        const XFORM shift{1, 0, 0, 1, 3, 2};
+        SetGraphicsMode(dc, GM_ADVANCED);
+        SetWorldTransform(dc, &shift);
+        SetGraphicsMode(dc, GM_COMPATIBLE);
+    }
+    if (c.dcState == DcState::mappingMode) {
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, 1, 1, nullptr);
+        SetViewportExtEx(dc, 2, 2, nullptr);
+    }
 #else
-    (void)host;
+    (void)dc;
     (void)c;
+#endif
+}
+
+void makePlain(HDC dc) {
+#ifdef _WIN32
+    SelectClipRgn(dc, nullptr);
+    SetMapMode(dc, MM_TEXT);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SetLayout(dc, 0);
+    SetGraphicsMode(dc, GM_ADVANCED);
+    ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+    SetGraphicsMode(dc, GM_COMPATIBLE);
+#else
+    (void)dc;
 #endif
 }
 
@@ -230,7 +290,7 @@ void applyClip(const DibSurface &host, const Case &c) {
 std::vector<uint8_t> framesOfHostCopies(const Case &c) {
     DibSurface host = makeDib(c.width, c.height, c.depth, c.bottomUp);
     host.paint();
-    applyClip(host, c);
+    applyDcState(host.dc, c);
     const HDC work = CreateCompatibleDC(host.dc);
     const HBITMAP workBitmap = CreateCompatibleBitmap(host.dc, c.width, c.height);
     SelectObject(work, workBitmap);
@@ -251,11 +311,11 @@ TEST_P(OwnCopiesTest, FrameIsTheHostsOwnCopies) {
     DibSurface host = makeDib(c.width, c.height, c.depth, c.bottomUp);
 #ifndef _WIN32
     if (host.dc == nullptr) GTEST_SKIP() << "the stand-in makes 32-bit DIB sections only";
-    if (c.clip != Clip::none) GTEST_SKIP() << "the stand-in has no clip regions";
+    if (c.dcState != DcState::plain) GTEST_SKIP() << "the stand-in has no clip regions";
 #endif
     ASSERT_NE(host.dc, nullptr);
     host.paint();
-    applyClip(host, c);
+    applyDcState(host.dc, c);
     hostWindow = testhost::HostWindow{c.width, c.height, host.dc};
     ASSERT_EQ(plugin.initialize(), 1);
     ASSERT_EQ(plugin.send(c.command), 1);
@@ -273,6 +333,82 @@ TEST_P(OwnCopiesTest, FrameIsTheHostsOwnCopies) {
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, OwnCopiesTest, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+// Whatever state the host's DC is in when it calls Initialize, and whatever its surface
+// holds then (nothing yet, one colour, a picture), the frame is GDI's, and Draw takes its
+// own copies wherever the DC is plain at Draw.
+enum class Content { zeroed, uniform, painted };
+struct StateCase {
+    DcState atInitialize, atDraw;
+    Content content;
+    bool bottomUp;
+};
+
+std::string dcStateName(DcState state) {
+    static const char *const names[] = {"plain",   "clipAround",   "clipAcross",     "viewportOrigin", "windowOrigin",
+                                        "mirrored", "advancedMode", "worldTransform", "mappingMode"};
+    return names[static_cast<int>(state)];
+}
+
+std::string stateCaseName(const StateCase &s) {
+    static const char *const contents[] = {"zeroed", "uniform", "painted"};
+    return "initialize_" + dcStateName(s.atInitialize) + "_draw_" + dcStateName(s.atDraw) + "_" +
+           contents[static_cast<int>(s.content)] + (s.bottomUp ? "_bottomup" : "_topdown");
+}
+
+void PrintTo(const StateCase &s, std::ostream *out) { *out << stateCaseName(s); }
+
+std::vector<StateCase> stateCases() {
+#ifdef _WIN32
+    const DcState states[] = {DcState::plain,    DcState::clipAcross,     DcState::viewportOrigin,
+                              DcState::windowOrigin, DcState::mirrored, DcState::worldTransform,
+                              DcState::mappingMode};
+#else
+    const DcState states[] = {DcState::plain};
+#endif
+    std::vector<StateCase> all;
+    for (DcState atInitialize : states)
+        for (DcState atDraw : states)
+            for (Content content : {Content::zeroed, Content::uniform, Content::painted})
+                for (bool bottomUp : {false, true}) all.push_back(StateCase{atInitialize, atDraw, content, bottomUp});
+    return all;
+}
+
+class DcStateTest : public testing::TestWithParam<StateCase> {
+protected:
+    static void SetUpTestSuite() { loadWatchedPlugin(); }
+};
+
+TEST_P(DcStateTest, FrameIsGdisAndOwnCopiesWhereThePlainDcAllows) {
+    const StateCase &s = GetParam();
+    const Case c{"", 32, s.bottomUp, 64, 48, "draw/4,4,5,5,44,20", 5, 5, 40, 16, 4, s.atDraw,
+                 s.atDraw == DcState::plain};
+    DibSurface host = makeDib(c.width, c.height, c.depth, c.bottomUp);
+    ASSERT_NE(host.dc, nullptr);
+    if (s.content == Content::uniform) std::memset(host.bits, 0x5a, size_t(host.rowBytes() * host.height));
+    if (s.content == Content::painted) host.paint();
+    Case atInitialize = c;
+    atInitialize.dcState = s.atInitialize;
+    applyDcState(host.dc, atInitialize);
+    hostWindow = testhost::HostWindow{c.width, c.height, host.dc};
+    ASSERT_EQ(plugin.initialize(), 1);
+    makePlain(host.dc);
+    ASSERT_EQ(plugin.send(c.command), 1);
+    host.paint();
+    applyDcState(host.dc, c);
+    watchedDc = host.dc;
+    stretchesIntoWatched = 0;
+    plugin.draw();
+    watchedDc = nullptr;
+    EXPECT_EQ(stretchesIntoWatched, c.ownCopies ? 0 : 1) << (c.ownCopies ? "GDI's road taken" : "own copies taken");
+    std::vector<uint8_t> frame = host.picture();
+    hostWindow.dc = nullptr;
+    host.destroy();
+    EXPECT_EQ(frame, framesOfHostCopies(c));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, DcStateTest, testing::ValuesIn(stateCases()),
+                         [](const testing::TestParamInfo<StateCase> &info) { return stateCaseName(info.param); });
 
 // A surface selected into the host's DC after Initialize goes through GDI, frames unchanged.
 TEST_F(OwnCopiesTest, SurfaceSelectedAfterInitializeStaysWithGdi) {
@@ -299,9 +435,9 @@ TEST_F(OwnCopiesTest, SurfaceSelectedAfterInitializeStaysWithGdi) {
 // A GDI that maps sizes by another rule than ours: the frames follow that GDI, and
 // differ from what our rule would draw.
 TEST_F(OwnCopiesTest, FramesFollowAGdiThatSamplesOtherwise) {
-    const Case c{"other", 32, false, 61, 37, "draw/7,1,3,2,50,20", 3, 2, 48, 19, 7, Clip::none, true};
+    const Case c{"other", 32, false, 61, 37, "draw/7,1,3,2,50,20", 3, 2, 48, 19, 7, DcState::plain, true};
     const std::vector<uint8_t> ours = framesOfHostCopies(c);
-    PixelateWin32UseOtherSampling(1);
+    otherSampling = true;
     const std::vector<uint8_t> others = framesOfHostCopies(c);
     ASSERT_NE(others, ours);
     DibSurface host = makeDib(c.width, c.height, c.depth, c.bottomUp);
@@ -313,7 +449,7 @@ TEST_F(OwnCopiesTest, FramesFollowAGdiThatSamplesOtherwise) {
     stretchesIntoWatched = 0;
     EXPECT_NE(plugin.draw(), 0);
     watchedDc = nullptr;
-    PixelateWin32UseOtherSampling(0);
+    otherSampling = false;
     EXPECT_EQ(stretchesIntoWatched, 0);
     EXPECT_EQ(host.picture(), others);
     hostWindow.dc = nullptr;

@@ -16,7 +16,13 @@
 // reader says it should, and every sampled frame equals the frame the host gets by
 // making the two copies itself.
 //
+// With --cycles N it first loads the plug-in, starts it, sends a command, draws and
+// unloads it N times, as a host that loads the effect per scene or per level does, and
+// then calls Initialize N times in one load: the objects must be as many after each
+// series as before it.
+//
 //   soak_host FRAMES [--seed N] [--resize-every N] [--check-every N] [--memory-slack KIB]
+//             [--cycles N]
 //
 // FRAMES is a multiple of a round of sizes (8 x --resize-every). Prints one line per
 // checkpoint; exits 0 when the run passes, 1 when it fails, 2 on a usage error.
@@ -48,6 +54,7 @@ struct Options {
     int64_t resizeEvery = 250;
     int64_t checkEvery = 97;
     int64_t memorySlackKib = 1024;
+    int64_t cycles = 0;
 };
 
 // The window sizes a resize cycles through, each over a surface of the host's; some
@@ -212,6 +219,7 @@ public:
     explicit Soak(const Options &options) : options_(options), random_{options.seed} {}
 
     bool run() {
+        if (options_.cycles > 0 && !cycle(options_.cycles)) return false;
         plugin_ = testhost::loadPlugin(testhost::pluginBesideExecutable());
         if (plugin_.module == nullptr) return fail("cannot load " + testhost::pluginBesideExecutable());
         const int64_t round = options_.resizeEvery * sizeCount;
@@ -236,6 +244,47 @@ private:
     bool fail(const std::string &why) {
         std::printf("soak: FAILED: %s\n", why.c_str());
         return false;
+    }
+
+    // One start of the plug-in, as a scene starts: Initialize, a command, a frame.
+    static bool start(const testhost::Plugin &plugin) {
+        return plugin.initialize() == 1 && plugin.send("draw/4") == 1 && plugin.draw() != 0;
+    }
+
+    bool flat(const char *series, int64_t cycles, const Usage &before) {
+        const Usage after = usage();
+        std::printf("soak: %" PRId64 " %s: objects %" PRIu64 " before, %" PRIu64 " after\n", cycles, series,
+                    before.objects, after.objects);
+        std::fflush(stdout);
+        return after.objects == before.objects || fail(std::string("objects grew over the ") + series);
+    }
+
+    // Loads and unloads, then Initialize again and again in one load; the first of each
+    // is a warm-up, for what GDI itself keeps once used.
+    bool cycle(int64_t cycles) {
+        Surface surface = testhost::createSurface(64, 48);
+        if (surface.dc == nullptr) return fail("cannot make the host's surface for the cycles");
+        testhost::paintPicture(surface);
+        testhost::hostWindow = {64, 48, surface.dc};
+        const std::string path = testhost::pluginBesideExecutable();
+        Usage before{0, 0};
+        for (int64_t i = 0; i <= cycles; ++i) {
+            if (i == 1) before = usage();
+            const testhost::Plugin plugin = testhost::loadPlugin(path);
+            const bool started = plugin.module != nullptr && start(plugin);
+            if (plugin.module != nullptr) FreeLibrary(static_cast<HMODULE>(plugin.module));
+            if (!started) return fail("load, Initialize, Message, Draw failed in cycle " + std::to_string(i));
+        }
+        if (!flat("loads and unloads", cycles, before)) return false;
+        const testhost::Plugin plugin = testhost::loadPlugin(path);
+        bool started = plugin.module != nullptr && start(plugin);
+        before = usage();
+        for (int64_t i = 0; started && i < cycles; ++i) started = start(plugin);
+        const bool kept = started && flat("Initialize calls in one load", cycles, before);
+        if (plugin.module != nullptr) FreeLibrary(static_cast<HMODULE>(plugin.module));
+        testhost::destroySurface(surface);
+        if (!started) return fail("Initialize, Message, Draw failed in one load");
+        return kept;
     }
 
     // A new surface of the next size first, then Initialize, then the old surface goes.
@@ -406,7 +455,7 @@ bool readCount(const char *text, int64_t low, int64_t &value) {
 int usageError(const char *why) {
     std::fprintf(stderr,
                  "soak_host: %s\nusage: soak_host FRAMES [--seed N] [--resize-every N] [--check-every N] "
-                 "[--memory-slack KIB]\n",
+                 "[--memory-slack KIB] [--cycles N]\n",
                  why);
     return 2;
 }
@@ -429,6 +478,8 @@ int main(int argc, char **argv) {
             options.checkEvery = value;
         } else if (name == "--memory-slack") {
             options.memorySlackKib = value;
+        } else if (name == "--cycles") {
+            options.cycles = value;
         } else {
             return usageError("unknown option or value out of range");
         }

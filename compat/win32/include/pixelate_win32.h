@@ -17,11 +17,6 @@ PIXELATE_WIN32_API const char *PixelateWin32StretchVariant(void);
  * the GDI object count of a process is on Windows, for finding leaks. */
 PIXELATE_WIN32_API uint32_t PixelateWin32LiveObjects(void);
 
-/* For tests: with a non-zero on, StretchBlt's scaled COLORONCOLOR copies inside both
- * surfaces sample by another rule than GDI's (the pixel under each destination pixel's
- * left or top edge), standing in for a GDI that maps sizes differently; 0 restores GDI's. */
-PIXELATE_WIN32_API void PixelateWin32UseOtherSampling(int on);
-
 #ifdef __cplusplus
 }
 #endif

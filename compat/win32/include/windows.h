@@ -16,6 +16,12 @@ extern "C" {
 
 #define PIXELATE_WIN32_API __attribute__((visibility("default")))
 
+/* Every function here has a link-time name of the stand-in's own (StretchBlt is
+ * pixelate_win32_StretchBlt): on Linux any name is open to interposition, and a host
+ * that defines a StretchBlt of its own for its own purposes must neither take the
+ * plug-in's calls nor be given them. Sources still write the Windows names. */
+#define PIXELATE_WIN32_NAME(name) __asm__("pixelate_win32_" #name)
+
 /* Host sources written for Windows export their callbacks with __declspec(dllexport). */
 #define __declspec(attribute) PIXELATE_WIN32_DECLSPEC_##attribute
 #define PIXELATE_WIN32_DECLSPEC_dllexport __attribute__((visibility("default")))
@@ -94,7 +100,7 @@ typedef struct PixelateWin32Bitmap *HBITMAP;
 #define DIB_RGB_COLORS 0
 
 /* A DC's state, as its getters answer. Every DC here is in the plain state: MM_TEXT,
- * GM_COMPATIBLE, origins at 0, left-to-right layout, no clip region. */
+ * GM_COMPATIBLE, an identity world transform, origins at 0, left-to-right layout, no clip region. */
 #define MM_TEXT 1
 #define GM_COMPATIBLE 1
 #define ERROR 0
@@ -136,6 +142,16 @@ typedef struct tagRECT {
     LONG bottom;
 } RECT;
 
+/* A world transform: x' = x * eM11 + y * eM21 + eDx, y' = x * eM12 + y * eM22 + eDy. */
+typedef struct tagXFORM {
+    float eM11;
+    float eM12;
+    float eM21;
+    float eM22;
+    float eDx;
+    float eDy;
+} XFORM;
+
 typedef struct tagPOINT {
     LONG x;
     LONG y;
@@ -162,41 +178,49 @@ typedef struct tagDIBSECTION {
 } DIBSECTION;
 
 /* Loader. */
-PIXELATE_WIN32_API DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR path, DWORD size);
-PIXELATE_WIN32_API HMODULE WINAPI GetModuleHandleA(LPCSTR name);
-PIXELATE_WIN32_API BOOL WINAPI GetModuleHandleExW(DWORD flags, LPCWSTR name, HMODULE *module);
-PIXELATE_WIN32_API HMODULE WINAPI LoadLibraryA(LPCSTR path);
-PIXELATE_WIN32_API FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
-PIXELATE_WIN32_API BOOL WINAPI FreeLibrary(HMODULE module);
+PIXELATE_WIN32_API DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR path, DWORD size)
+    PIXELATE_WIN32_NAME(GetModuleFileNameA);
+PIXELATE_WIN32_API HMODULE WINAPI GetModuleHandleA(LPCSTR name) PIXELATE_WIN32_NAME(GetModuleHandleA);
+PIXELATE_WIN32_API BOOL WINAPI GetModuleHandleExW(DWORD flags, LPCWSTR name, HMODULE *module)
+    PIXELATE_WIN32_NAME(GetModuleHandleExW);
+PIXELATE_WIN32_API HMODULE WINAPI LoadLibraryA(LPCSTR path) PIXELATE_WIN32_NAME(LoadLibraryA);
+PIXELATE_WIN32_API FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) PIXELATE_WIN32_NAME(GetProcAddress);
+PIXELATE_WIN32_API BOOL WINAPI FreeLibrary(HMODULE module) PIXELATE_WIN32_NAME(FreeLibrary);
 
 /* GDI memory surfaces. */
-PIXELATE_WIN32_API HDC WINAPI CreateCompatibleDC(HDC dc);
-PIXELATE_WIN32_API BOOL WINAPI DeleteDC(HDC dc);
-PIXELATE_WIN32_API HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height);
+PIXELATE_WIN32_API HDC WINAPI CreateCompatibleDC(HDC dc) PIXELATE_WIN32_NAME(CreateCompatibleDC);
+PIXELATE_WIN32_API BOOL WINAPI DeleteDC(HDC dc) PIXELATE_WIN32_NAME(DeleteDC);
+PIXELATE_WIN32_API HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height)
+    PIXELATE_WIN32_NAME(CreateCompatibleBitmap);
 PIXELATE_WIN32_API HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO *info, UINT usage, void **bits,
-                                                    HANDLE section, DWORD offset);
-PIXELATE_WIN32_API HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
-PIXELATE_WIN32_API HGDIOBJ WINAPI GetCurrentObject(HDC dc, UINT type);
-PIXELATE_WIN32_API BOOL WINAPI DeleteObject(HGDIOBJ object);
-PIXELATE_WIN32_API BOOL WINAPI GdiFlush(void);
+                                                    HANDLE section, DWORD offset)
+    PIXELATE_WIN32_NAME(CreateDIBSection);
+PIXELATE_WIN32_API HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) PIXELATE_WIN32_NAME(SelectObject);
+PIXELATE_WIN32_API HGDIOBJ WINAPI GetCurrentObject(HDC dc, UINT type) PIXELATE_WIN32_NAME(GetCurrentObject);
+PIXELATE_WIN32_API BOOL WINAPI DeleteObject(HGDIOBJ object) PIXELATE_WIN32_NAME(DeleteObject);
+PIXELATE_WIN32_API BOOL WINAPI GdiFlush(void) PIXELATE_WIN32_NAME(GdiFlush);
 /* A bitmap's description: a DIBSECTION (with bits) for a DIB section when the buffer
  * holds one, else a BITMAP (bmBits null for a compatible bitmap); the bytes written. */
-PIXELATE_WIN32_API int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
+PIXELATE_WIN32_API int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID buffer) PIXELATE_WIN32_NAME(GetObjectA);
 #define GetObject GetObjectA
 /* Colour tables: none here, every surface has 32 bits per pixel. */
-PIXELATE_WIN32_API UINT WINAPI GetDIBColorTable(HDC dc, UINT first, UINT count, RGBQUAD *colours);
-PIXELATE_WIN32_API int WINAPI GetClipBox(HDC dc, RECT *box);
-PIXELATE_WIN32_API int WINAPI GetMapMode(HDC dc);
-PIXELATE_WIN32_API int WINAPI GetGraphicsMode(HDC dc);
-PIXELATE_WIN32_API BOOL WINAPI GetViewportOrgEx(HDC dc, POINT *origin);
-PIXELATE_WIN32_API BOOL WINAPI GetWindowOrgEx(HDC dc, POINT *origin);
-PIXELATE_WIN32_API DWORD WINAPI GetLayout(HDC dc);
-PIXELATE_WIN32_API int WINAPI SetStretchBltMode(HDC dc, int mode);
-PIXELATE_WIN32_API int WINAPI GetStretchBltMode(HDC dc);
+PIXELATE_WIN32_API UINT WINAPI GetDIBColorTable(HDC dc, UINT first, UINT count, RGBQUAD *colours)
+    PIXELATE_WIN32_NAME(GetDIBColorTable);
+PIXELATE_WIN32_API int WINAPI GetClipBox(HDC dc, RECT *box) PIXELATE_WIN32_NAME(GetClipBox);
+PIXELATE_WIN32_API int WINAPI GetMapMode(HDC dc) PIXELATE_WIN32_NAME(GetMapMode);
+PIXELATE_WIN32_API int WINAPI GetGraphicsMode(HDC dc) PIXELATE_WIN32_NAME(GetGraphicsMode);
+PIXELATE_WIN32_API BOOL WINAPI GetWorldTransform(HDC dc, XFORM *transform) PIXELATE_WIN32_NAME(GetWorldTransform);
+PIXELATE_WIN32_API BOOL WINAPI GetViewportOrgEx(HDC dc, POINT *origin) PIXELATE_WIN32_NAME(GetViewportOrgEx);
+PIXELATE_WIN32_API BOOL WINAPI GetWindowOrgEx(HDC dc, POINT *origin) PIXELATE_WIN32_NAME(GetWindowOrgEx);
+PIXELATE_WIN32_API DWORD WINAPI GetLayout(HDC dc) PIXELATE_WIN32_NAME(GetLayout);
+PIXELATE_WIN32_API int WINAPI SetStretchBltMode(HDC dc, int mode) PIXELATE_WIN32_NAME(SetStretchBltMode);
+PIXELATE_WIN32_API int WINAPI GetStretchBltMode(HDC dc) PIXELATE_WIN32_NAME(GetStretchBltMode);
 PIXELATE_WIN32_API BOOL WINAPI StretchBlt(HDC dest, int xDest, int yDest, int wDest, int hDest, HDC src, int xSrc,
-                                          int ySrc, int wSrc, int hSrc, DWORD rop);
+                                          int ySrc, int wSrc, int hSrc, DWORD rop)
+    PIXELATE_WIN32_NAME(StretchBlt);
 PIXELATE_WIN32_API BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
-                                      DWORD rop);
+                                      DWORD rop)
+    PIXELATE_WIN32_NAME(BitBlt);
 
 #ifdef __cplusplus
 }

@@ -91,31 +91,6 @@ pixelate::scaler::Surface surfaceOf(HDC dc) {
                                    b->height};
 }
 
-// The test switch's rule: destination offset i of an axis of s source and d destination
-// pixels takes source offset floor(i * s / d), for scaled COLORONCOLOR copies between
-// distinct surfaces inside both; false (nothing written) for any other copy.
-std::atomic<bool> otherSampling{false};
-
-bool copyWithOtherSampling(const pixelate::scaler::Surface &dst, const pixelate::scaler::Rect &dstRect,
-                           const pixelate::scaler::Surface &src, const pixelate::scaler::Rect &srcRect, int mode) {
-    const auto inside = [](const pixelate::scaler::Surface &surface, const pixelate::scaler::Rect &r) {
-        return r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && int64_t{r.x} + r.width <= surface.width &&
-               int64_t{r.y} + r.height <= surface.height;
-    };
-    if (mode != COLORONCOLOR || dst.pixels == src.pixels || !inside(dst, dstRect) || !inside(src, srcRect) ||
-        (dstRect.width == srcRect.width && dstRect.height == srcRect.height)) {
-        return false;
-    }
-    for (int64_t j = 0; j < dstRect.height; ++j) {
-        const int64_t y = srcRect.y + j * srcRect.height / dstRect.height;
-        for (int64_t i = 0; i < dstRect.width; ++i) {
-            const int64_t x = srcRect.x + i * srcRect.width / dstRect.width;
-            dst.pixels[(dstRect.y + j) * dst.stride + dstRect.x + i] = src.pixels[y * src.stride + x];
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 extern "C" {
@@ -224,6 +199,12 @@ int WINAPI GetMapMode(HDC dc) { return isDc(dc) ? MM_TEXT : 0; }
 
 int WINAPI GetGraphicsMode(HDC dc) { return isDc(dc) ? GM_COMPATIBLE : 0; }
 
+BOOL WINAPI GetWorldTransform(HDC dc, XFORM *transform) {
+    if (!isDc(dc) || transform == nullptr) return FALSE;
+    *transform = XFORM{1, 0, 0, 1, 0, 0};
+    return TRUE;
+}
+
 BOOL WINAPI GetViewportOrgEx(HDC dc, POINT *origin) {
     if (!isDc(dc) || origin == nullptr) return FALSE;
     *origin = POINT{0, 0};
@@ -246,11 +227,6 @@ int WINAPI GetStretchBltMode(HDC dc) { return isDc(dc) ? dc->stretchMode : 0; }
 BOOL WINAPI StretchBlt(HDC dest, int xDest, int yDest, int wDest, int hDest, HDC src, int xSrc, int ySrc, int wSrc,
                        int hSrc, DWORD rop) {
     if (!isDc(dest) || !isDc(src) || rop != SRCCOPY) return FALSE;
-    if (otherSampling && copyWithOtherSampling(surfaceOf(dest), pixelate::scaler::Rect{xDest, yDest, wDest, hDest},
-                                               surfaceOf(src), pixelate::scaler::Rect{xSrc, ySrc, wSrc, hSrc},
-                                               dest->stretchMode)) {
-        return TRUE;
-    }
     return pixelate::scaler::stretchCopy(surfaceOf(dest), pixelate::scaler::Rect{xDest, yDest, wDest, hDest},
                                        surfaceOf(src), pixelate::scaler::Rect{xSrc, ySrc, wSrc, hSrc},
                                        dest->stretchMode);
@@ -261,8 +237,6 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int x
 }
 
 uint32_t PixelateWin32LiveObjects(void) { return liveObjects.load(); }
-
-void PixelateWin32UseOtherSampling(int on) { otherSampling = on != 0; }
 
 const char *PixelateWin32StretchVariant(void) {
     return pixelate::scaler::stretchVariantName(pixelate::scaler::stretchVariant());
