@@ -47,6 +47,10 @@ const Case cases[] = {
      3},
 };
 
+// Draw's own copies against the same two copies by StretchBlt: what Draw asks of the
+// host's DC before it copies may cost at most this share beyond them.
+constexpr double kMaxOverCopies = 1.3;
+
 // A window's frame surface, a second frame for memcpy to write, and a work surface for
 // the naive loop and pixman; made once per size and kept. All three are the stand-in's
 // surfaces, so every contender writes memory laid out as Draw's is (huge pages included).
@@ -115,6 +119,33 @@ void runDraw(benchmark::State &state, const Case &c) {
         benchmark::DoNotOptimize(p.draw());
         benchmark::ClobberMemory();
     }
+}
+
+// What Draw does without pixelate's own copies: the host's two StretchBlt calls through
+// the stand-in, with a work surface made as the plug-in makes its own. Draw may cost
+// little more than these, however small the region: what it asks before it copies is
+// paid on every frame.
+void runHostCopies(benchmark::State &state, const Case &c) {
+    Window &w = windowOf(c.width, c.height);
+    const HDC work = CreateCompatibleDC(w.frame.dc);
+    const HBITMAP workBitmap = CreateCompatibleBitmap(w.frame.dc, c.width, c.height);
+    if (work == nullptr || workBitmap == nullptr || SelectObject(work, workBitmap) == nullptr) {
+        state.SkipWithError("no work surface");
+    } else {
+        SetStretchBltMode(work, COLORONCOLOR);
+        const Region &r = c.region;
+        const int32_t rw = r.width / c.block, rh = r.height / c.block;
+        for (int n = 0; n < 3; ++n) StretchBlt(work, r.left, r.top, rw, rh, w.frame.dc, r.left, r.top, r.width,
+                                               r.height, SRCCOPY);
+        for (auto _ : state) {
+            StretchBlt(work, r.left, r.top, rw, rh, w.frame.dc, r.left, r.top, r.width, r.height, SRCCOPY);
+            benchmark::DoNotOptimize(
+                StretchBlt(w.frame.dc, r.left, r.top, r.width, r.height, work, r.left, r.top, rw, rh, SRCCOPY));
+            benchmark::ClobberMemory();
+        }
+    }
+    if (work != nullptr) DeleteDC(work);
+    if (workBitmap != nullptr) DeleteObject(workBitmap);
 }
 
 // Nearest neighbour as it is usually first written: an index computed per pixel.
@@ -243,6 +274,7 @@ void registerAll() {
         if (c.region.width != c.width || c.region.height != c.height)
             benchmark::RegisterBenchmark((std::string("memset/") + c.name).c_str(), runMemsetRegion, c);
         benchmark::RegisterBenchmark((std::string("draw/") + c.name).c_str(), runDraw, c);
+        benchmark::RegisterBenchmark((std::string("copies/") + c.name).c_str(), runHostCopies, c);
         benchmark::RegisterBenchmark((std::string("pixman/") + c.name).c_str(), runPixman, c);
         benchmark::RegisterBenchmark((std::string("naive/") + c.name).c_str(), runNaive, c);
     }
@@ -347,6 +379,12 @@ std::string markdown(const std::map<std::string, double> &medians) {
           ratio("memset/" + regionCase, "memset/1920x1080", 3) + " |\n";
     md += "| 200x200 region: Draw ÷ memset of the region's rows | " + ratio("draw/" + regionCase, "memset/" + regionCase, 2) +
           " | 1 |\n\n";
+
+    md += "| case | Draw ÷ the host's own two StretchBlt | goal |\n|---|---|---|\n";
+    for (const Case &c : cases)
+        md += std::string("| ") + c.name + " | " + ratio(std::string("draw/") + c.name, std::string("copies/") + c.name, 3) +
+              " | ≤ " + fixed(kMaxOverCopies, 2) + " |\n";
+    md += "\n";
 
     md += "| Message on a text of | Message ÷ strlen, 1 MB | 1 MB ÷ 256 KB (linear: 4) |\n|---|---|---|\n";
     for (const Text &t : texts) {

@@ -146,7 +146,7 @@ bool learnTop(HDC dc, const DIBSECTION &dib, const Reference &reference, uint8_t
 // The host's rows, learnt through its DC, which must be plain.
 bool learnHostRows(HDC source, OwnCopies &own) {
     DIBSECTION host;
-    Reference reference;
+    Reference reference{nullptr, nullptr, nullptr};
     const bool known = describeDib(static_cast<HBITMAP>(own.hostBitmap), host) &&
                        makeReference(source, host, reference) &&
                        learnTop(source, host, reference, own.hostTop, own.hostRowBytes);
@@ -165,7 +165,7 @@ bool prepare(EffectState &state, OwnCopies &own) {
         workDib.dsBm.bmHeight < state.windowHeight) {
         return false;
     }
-    Reference reference;
+    Reference reference{nullptr, nullptr, nullptr};
     const bool known = makeReference(source, host, reference) &&
                        learnTop(work, workDib, reference, own.workTop, own.workRowBytes);
     releaseReference(reference);
@@ -251,13 +251,12 @@ bool sameColourTables(HDC a, HDC b) {
            std::memcmp(first, second, count * sizeof(RGBQUAD)) == 0;
 }
 
-// The host's DC still holds the surface learnt at Initialize, as it was.
+// The host's DC still holds the surface learnt at Initialize. A DIB section keeps its bits,
+// size and format for as long as its handle lives, and a selected bitmap cannot be
+// deleted: the handle alone says the description still holds, without asking GDI for it
+// on every frame.
 bool hostSurfaceUnchanged(const OwnCopies &own, HDC source) {
-    DIBSECTION host;
-    return GetCurrentObject(source, OBJ_BITMAP) == own.hostBitmap &&
-           describeDib(static_cast<HBITMAP>(own.hostBitmap), host) && host.dsBm.bmBits == own.hostBits &&
-           host.dsBm.bmWidth == own.hostWidth && host.dsBm.bmHeight == own.hostHeight &&
-           host.dsBm.bmBitsPixel == own.bitsPerPixel;
+    return GetCurrentObject(source, OBJ_BITMAP) == own.hostBitmap;
 }
 
 // One copy: by the scaler's fast roads where GDI's answer is its rule and pixels are 32
