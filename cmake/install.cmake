@@ -23,6 +23,9 @@ install(FILES include/pixelate.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(PIXELATE_SYMBOLS)
     install(FILES ${PIXELATE_SYMBOLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+if(PIXELATE_PDB)
+    install(FILES ${PIXELATE_PDB} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 if(WIN32)
     # For MSVC users: the import library made from the export list at build time, and
