@@ -14,6 +14,14 @@ else()
     set(PIXELATE_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
 endif()
 
+if(WIN32)
+    # strip writes the PE time stamp too (CMakeLists.txt); the archive's entry times
+    # follow only a SOURCE_DATE_EPOCH given to cpack.
+    install(CODE "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+        set(ENV{SOURCE_DATE_EPOCH} ${PIXELATE_PE_TIME_STAMP})
+        set(pixelate_unset_epoch ON)
+    endif()")
+endif()
 install(TARGETS pixelate EXPORT pixelateTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -22,6 +30,9 @@ install(FILES include/pixelate.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # The DLL's symbols beside it (src/host/CMakeLists.txt makes them).
 if(PIXELATE_SYMBOLS)
     install(FILES ${PIXELATE_SYMBOLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+if(PIXELATE_PDB)
+    install(FILES ${PIXELATE_PDB} DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
 if(WIN32)
@@ -122,4 +133,10 @@ if(TARGET pixelate-preview)
             file(CREATE_LINK ${PIXELATE_BIN_TO_PREVIEW}/pixelate-preview
                 \"\${root}/${CMAKE_INSTALL_BINDIR}/pixelate-preview\" SYMBOLIC)")
     endif()
+endif()
+
+if(WIN32)
+    install(CODE "if(pixelate_unset_epoch)
+        unset(ENV{SOURCE_DATE_EPOCH})
+    endif()")
 endif()

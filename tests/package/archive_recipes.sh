@@ -9,7 +9,8 @@
 #          and builds crash_host.c, which crashes inside the DLL
 #   run:   runs the minimal hosts (under Wine), then the crash host, and reads the
 #          offset it reports with the guide's crash-address recipe and the archive's
-#          symbols: the function of src/core/command.cpp that writes into the text
+#          symbols: the function of src/core/command.cpp that writes into the text, by
+#          the .debug file and by the PDB
 # Usage: archive_recipes.sh build|run WORK ARCHIVE_ZIP TOOLCHAIN GENERATOR [EMULATOR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -57,6 +58,14 @@ if [ "$mode" = run ]; then
     echo "$lines"
     grep -qF 'pixelate::applyMessage(pixelate::EffectState&, char*)' <<<"$lines"
     grep -q 'src/core/command\.cpp:[0-9]' <<<"$lines"
+    # The same offset through the PDB alone: the line, in the function it was inlined into.
+    hidden="$home/debug-file-elsewhere"
+    mkdir -p "$hidden"
+    mv "$home/$name/bin/pixelate.dll.debug" "$hidden/"
+    pdb_lines=$(follow "$work" "$(recipe crash-address-pdb | sed "s/^offset=0x[0-9a-fA-F]*/offset=$offset/")")
+    mv "$hidden/pixelate.dll.debug" "$home/$name/bin/"
+    echo "$pdb_lines"
+    grep -q 'src/core/command\.cpp:[0-9]' <<<"$pdb_lines"
     exit 0
 fi
 

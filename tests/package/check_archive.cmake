@@ -1,5 +1,5 @@
 # Makes the release archive with cpack and checks that it holds exactly the files a
-# host author gets: the DLL (stripped) and its symbols, its import libraries for mingw
+# host author gets: the DLL (stripped) and its symbols for gdb and for Windows debuggers, its import libraries for mingw
 # and MSVC, the .def, the header, the CMake package, the pkg-config file, the toolchain
 # files, pixelate-preview.exe and window-host.exe (when built), the example hosts'
 # sources, the archive's README, the licence, the changelog and the docs with their
@@ -31,7 +31,7 @@ else()
 endif()
 set(expected
     README.md LICENSE CHANGELOG.md
-    bin/pixelate.dll bin/pixelate.dll.debug
+    bin/pixelate.dll bin/pixelate.dll.debug bin/pixelate.pdb
     include/pixelate.h
     lib/libpixelate.dll.a lib/pixelate.lib lib/pixelate.def
     lib/cmake/pixelate/pixelateConfig.cmake lib/cmake/pixelate/pixelateConfigVersion.cmake
