@@ -102,10 +102,7 @@ int32_t applyMessage(EffectState &state, char *text) {
     for (int32_t i = 0; i + 1 < command.fieldsRead; ++i) text[command.fields[i].end] = '\0';
     state.blockSize = command.walk.startBlockSize;
     state.targetBlockSize = command.walk.endBlockSize;
-    state.regionLeft = command.region.left;
-    state.regionTop = command.region.top;
-    state.regionWidth = command.region.width;
-    state.regionHeight = command.region.height;
+    setRegion(state, command.region);
     state.animating = 1;
     return 1;
 }

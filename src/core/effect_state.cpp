@@ -9,12 +9,18 @@ int32_t inclusiveExtent(int32_t first, int32_t last) {
     return static_cast<int32_t>(extent);
 }
 
-void selectWholeWindow(EffectState &state) {
-    state.regionLeft = 0;
-    state.regionTop = 0;
-    state.regionWidth = state.windowWidth;
-    state.regionHeight = state.windowHeight;
+Rect regionOf(const EffectState &state) {
+    return Rect{state.regionLeft, state.regionTop, state.regionWidth, state.regionHeight};
 }
+
+void setRegion(EffectState &state, const Rect &region) {
+    state.regionLeft = region.left;
+    state.regionTop = region.top;
+    state.regionWidth = region.width;
+    state.regionHeight = region.height;
+}
+
+void selectWholeWindow(EffectState &state) { setRegion(state, Rect{0, 0, state.windowWidth, state.windowHeight}); }
 
 Rect visibleRegion(const Rect &region, int32_t windowWidth, int32_t windowHeight) {
     // 64 bits: left + width may pass the 32-bit range.
@@ -30,8 +36,7 @@ Rect visibleRegion(const Rect &region, int32_t windowWidth, int32_t windowHeight
 }
 
 Rect visibleRegion(const EffectState &state) {
-    return visibleRegion(Rect{state.regionLeft, state.regionTop, state.regionWidth, state.regionHeight},
-                         state.windowWidth, state.windowHeight);
+    return visibleRegion(regionOf(state), state.windowWidth, state.windowHeight);
 }
 
 int32_t drawnBlockSize(int32_t blockSize) { return blockSize < 1 ? 1 : blockSize; }

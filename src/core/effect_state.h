@@ -10,39 +10,6 @@
 
 namespace pixelate {
 
-// Which source column or row each destination column or row of one axis of a copy takes,
-// as GDI answered a probe of that copy; kept until a copy of other sizes is asked about.
-struct MappingTable {
-    int32_t position;   // the first source and destination offset of the axis
-    int32_t srcExtent;  // 0: nothing asked yet
-    int32_t dstExtent;
-    uint8_t valid;        // GDI wrote every entry, each inside the source
-    uint8_t followsRule;  // and the entries are the exact scaler's own rule
-};
-
-// The copies Draw makes itself where the host's surface is a DIB section: what was
-// learnt at Initialize about both surfaces, and the probe surfaces that ask GDI its
-// mapping (columns: source and tables; rows: source and tables). hostBitmap is null
-// when Draw always goes through GDI.
-enum : int32_t { kColumnSource, kColumnTables, kRowSource, kRowTables, kProbeSurfaces };
-enum : int32_t { kShrinkColumns, kShrinkRows, kEnlargeColumns, kEnlargeRows, kMappingTables };
-struct OwnCopies {
-    void *hostBitmap;
-    void *hostBits;
-    uint8_t *hostTop;   // the top row's first byte, once hostRowsKnown
-    int64_t hostRowBytes;  // negative for bottom-up rows
-    int32_t hostWidth;
-    int32_t hostHeight;
-    int32_t bitsPerPixel;
-    uint8_t *workTop;
-    int64_t workRowBytes;
-    void *probeDC[kProbeSurfaces];
-    void *probeBitmap[kProbeSurfaces];
-    uint32_t *probeBits[kProbeSurfaces];
-    MappingTable tables[kMappingTables];
-    uint8_t hostRowsKnown;  // learnt through a plain DC, at Initialize or the first Draw
-};
-
 // Zero-filled at load: nothing bound, block sizes 0, no animation.
 struct EffectState {
     PixelateGetWindowSizeFn getWindowSize;
@@ -51,7 +18,6 @@ struct EffectState {
     int32_t windowHeight;
     void *sourceDC;        // HDC of the host's frame surface: read and overwritten
     void *workDC;          // HDC of our windowWidth x windowHeight work surface
-    void *workBitmap;      // the work surface's bitmap, kept so a new Initialize can free it
     int32_t blockSize;     // current block edge; values below 1 are drawn as 1
     int32_t targetBlockSize;
     int32_t regionLeft;    // the processed rectangle, as the last command set it
@@ -59,7 +25,6 @@ struct EffectState {
     int32_t regionWidth;
     int32_t regionHeight;
     uint8_t animating;     // set by a taken command, cleared by a frame drawn at the target
-    OwnCopies ownCopies;
 };
 
 // Reads a decimal field as the C library reads a long in base 10 in the C locale
@@ -75,6 +40,10 @@ int32_t inclusiveExtent(int32_t first, int32_t last);
 
 // Region (0, 0, windowWidth, windowHeight).
 void selectWholeWindow(EffectState &state);
+
+// The region as one rectangle, read and set in one place: the record keeps four fields.
+Rect regionOf(const EffectState &state);
+void setRegion(EffectState &state, const Rect &region);
 
 // The state's region inside its window, and its block size as drawn.
 Rect visibleRegion(const EffectState &state);

@@ -22,20 +22,20 @@ Function lookUp(HMODULE module, const char *name) {
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
-void bindCallbacks(EffectState &state) {
+void bindCallbacks(PluginState &state) {
     const HMODULE executable = openExecutable();
     if (executable == nullptr) return;
-    state.getWindowSize = lookUp<PixelateGetWindowSizeFn>(executable, "ZelkGetWindowSize");
-    state.getSrcDC = lookUp<PixelateGetSrcDCFn>(executable, "ZelkGetSrcDC");
+    state.effect.getWindowSize = lookUp<PixelateGetWindowSizeFn>(executable, "ZelkGetWindowSize");
+    state.effect.getSrcDC = lookUp<PixelateGetSrcDCFn>(executable, "ZelkGetSrcDC");
     FreeLibrary(executable);
 }
 
 // A further Initialize frees what the previous one made; the host's surface is the host's.
-void releaseWorkSurface(EffectState &state) {
+void releaseWorkSurface(PluginState &state) {
     releaseOwnCopies(state);
-    if (state.workDC != nullptr) DeleteDC(static_cast<HDC>(state.workDC));
+    if (state.effect.workDC != nullptr) DeleteDC(static_cast<HDC>(state.effect.workDC));
     if (state.workBitmap != nullptr) DeleteObject(static_cast<HBITMAP>(state.workBitmap));
-    state.workDC = nullptr;
+    state.effect.workDC = nullptr;
     state.workBitmap = nullptr;
 }
 
@@ -52,57 +52,57 @@ bool workSurfaceAddressable(int32_t width, int32_t height) {
 // still holds the default bitmap every new memory DC starts with (1 x 1, one bit per
 // pixel) has no surface of the host's yet: a work surface in its format would turn
 // every frame black, so nothing is made. Window DCs hold no such bitmap.
-bool createWorkSurface(EffectState &state) {
-    if (!workSurfaceAddressable(state.windowWidth, state.windowHeight)) return false;
-    const HDC source = static_cast<HDC>(state.sourceDC);
+bool createWorkSurface(PluginState &state) {
+    if (!workSurfaceAddressable(state.effect.windowWidth, state.effect.windowHeight)) return false;
+    const HDC source = static_cast<HDC>(state.effect.sourceDC);
     const HDC work = CreateCompatibleDC(source);
     if (work == nullptr) return false;
     if (GetCurrentObject(source, OBJ_BITMAP) == GetCurrentObject(work, OBJ_BITMAP)) {
         DeleteDC(work);
         return false;
     }
-    const HBITMAP bitmap = CreateCompatibleBitmap(source, state.windowWidth, state.windowHeight);
+    const HBITMAP bitmap = CreateCompatibleBitmap(source, state.effect.windowWidth, state.effect.windowHeight);
     if (bitmap == nullptr || SelectObject(work, bitmap) == nullptr) {
         DeleteDC(work);
         if (bitmap != nullptr) DeleteObject(bitmap);
         return false;
     }
     SetStretchBltMode(work, COLORONCOLOR);
-    state.workDC = work;
+    state.effect.workDC = work;
     state.workBitmap = bitmap;
     return true;
 }
 
-void unbind(EffectState &state) {
-    state.getWindowSize = nullptr;
-    state.getSrcDC = nullptr;
-    state.sourceDC = nullptr;
+void unbind(PluginState &state) {
+    state.effect.getWindowSize = nullptr;
+    state.effect.getSrcDC = nullptr;
+    state.effect.sourceDC = nullptr;
 }
 
 }  // namespace
 
-void releaseHost(EffectState &state) {
+void releaseHost(PluginState &state) {
     releaseWorkSurface(state);
     unbind(state);
 }
 
-int32_t bindHost(EffectState &state) {
+int32_t bindHost(PluginState &state) {
     releaseHost(state);
     bindCallbacks(state);
-    if (state.getWindowSize == nullptr || state.getSrcDC == nullptr) {
+    if (state.effect.getWindowSize == nullptr || state.effect.getSrcDC == nullptr) {
         unbind(state);
         return 0;
     }
-    state.getWindowSize(&state.windowWidth, &state.windowHeight);
-    state.sourceDC = state.getSrcDC();
-    if (state.sourceDC == nullptr || !createWorkSurface(state)) {
+    state.effect.getWindowSize(&state.effect.windowWidth, &state.effect.windowHeight);
+    state.effect.sourceDC = state.effect.getSrcDC();
+    if (state.effect.sourceDC == nullptr || !createWorkSurface(state)) {
         unbind(state);
         return 0;
     }
     prepareOwnCopies(state);
-    selectWholeWindow(state);
-    state.blockSize = 1;
-    state.targetBlockSize = 1;
+    selectWholeWindow(state.effect);
+    state.effect.blockSize = 1;
+    state.effect.targetBlockSize = 1;
     return 1;
 }
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-pixelate::EffectState effect;  // zero-filled at load
+pixelate::PluginState plugin;  // zero-filled at load
 
 }  // namespace
 
@@ -14,18 +14,18 @@ pixelate::EffectState effect;  // zero-filled at load
 // process exit (reserved non-null) the platform frees everything, and no other library
 // may be called from here then. Loading needs no work.
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
-    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) pixelate::releaseHost(effect);
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) pixelate::releaseHost(plugin);
     return TRUE;
 }
 
 extern "C" {
 
-PIXELATE_API int32_t PIXELATE_CALL Initialize(void) { return pixelate::bindHost(effect); }
+PIXELATE_API int32_t PIXELATE_CALL Initialize(void) { return pixelate::bindHost(plugin); }
 
-PIXELATE_API int32_t PIXELATE_CALL Message(char *text) { return pixelate::applyMessage(effect, text); }
+PIXELATE_API int32_t PIXELATE_CALL Message(char *text) { return pixelate::applyMessage(plugin.effect, text); }
 
-PIXELATE_API int32_t PIXELATE_CALL Timer(void) { return pixelate::stepTowardTarget(effect); }
+PIXELATE_API int32_t PIXELATE_CALL Timer(void) { return pixelate::stepTowardTarget(plugin.effect); }
 
-PIXELATE_API int32_t PIXELATE_CALL Draw(void) { return pixelate::drawFrame(effect); }
+PIXELATE_API int32_t PIXELATE_CALL Draw(void) { return pixelate::drawFrame(plugin); }
 
 }  // extern "C"

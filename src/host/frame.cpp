@@ -7,14 +7,14 @@
 
 namespace pixelate {
 
-int32_t drawFrame(EffectState &state) {
-    const HDC source = static_cast<HDC>(state.sourceDC);
-    const HDC work = static_cast<HDC>(state.workDC);
+int32_t drawFrame(PluginState &state) {
+    const HDC source = static_cast<HDC>(state.effect.sourceDC);
+    const HDC work = static_cast<HDC>(state.effect.workDC);
     if (source == nullptr || work == nullptr) return 0;
 
-    const Rect r = visibleRegion(state);
+    const Rect r = visibleRegion(state.effect);
     int32_t result = 1;  // nothing visible: nothing to copy, nothing failed
-    const ReducedSize reduced = reducedSize(r, state.blockSize);
+    const ReducedSize reduced = reducedSize(r, state.effect.blockSize);
     if (r.width > 0 && !drawWithOwnCopies(state, r, reduced)) {
         StretchBlt(work, r.left, r.top, reduced.width, reduced.height, source, r.left, r.top, r.width, r.height,
                    SRCCOPY);
@@ -25,7 +25,7 @@ int32_t drawFrame(EffectState &state) {
                             reduced.height, SRCCOPY);
         if (hostMode != 0) SetStretchBltMode(source, hostMode);
     }
-    endIfAtTarget(state);
+    endIfAtTarget(state.effect);
     return result;
 }
 

@@ -155,14 +155,14 @@ bool learnHostRows(HDC source, OwnCopies &own) {
     return known;
 }
 
-bool prepare(EffectState &state, OwnCopies &own) {
-    const HDC source = static_cast<HDC>(state.sourceDC);
-    const HDC work = static_cast<HDC>(state.workDC);
+bool prepare(PluginState &state, OwnCopies &own) {
+    const HDC source = static_cast<HDC>(state.effect.sourceDC);
+    const HDC work = static_cast<HDC>(state.effect.workDC);
     const HBITMAP hostBitmap = static_cast<HBITMAP>(GetCurrentObject(source, OBJ_BITMAP));
     DIBSECTION host, workDib;
     if (!describeDib(hostBitmap, host) || !describeDib(static_cast<HBITMAP>(state.workBitmap), workDib) ||
-        !sameFormat(host, workDib) || workDib.dsBm.bmWidth < state.windowWidth ||
-        workDib.dsBm.bmHeight < state.windowHeight) {
+        !sameFormat(host, workDib) || workDib.dsBm.bmWidth < state.effect.windowWidth ||
+        workDib.dsBm.bmHeight < state.effect.windowHeight) {
         return false;
     }
     Reference reference{nullptr, nullptr, nullptr};
@@ -171,7 +171,6 @@ bool prepare(EffectState &state, OwnCopies &own) {
     releaseReference(reference);
     if (!known) return false;
     own.hostBitmap = hostBitmap;
-    own.hostBits = host.dsBm.bmBits;
     own.hostWidth = host.dsBm.bmWidth;
     own.hostHeight = host.dsBm.bmHeight;
     own.bitsPerPixel = host.dsBm.bmBitsPixel;
@@ -181,7 +180,7 @@ bool prepare(EffectState &state, OwnCopies &own) {
 
     // Probe sources name their own columns and rows; each tables surface holds a table
     // for the shrinking copy and one for the enlarging copy.
-    const int32_t width = state.windowWidth, height = state.windowHeight;
+    const int32_t width = state.effect.windowWidth, height = state.effect.windowHeight;
     if (!makeProbeSurface(own, kColumnSource, width, 1) || !makeProbeSurface(own, kColumnTables, width, 2) ||
         !makeProbeSurface(own, kRowSource, 1, height) || !makeProbeSurface(own, kRowTables, 2, height)) {
         return false;
@@ -209,7 +208,7 @@ scaler::Table tableOf(const OwnCopies &own, int32_t t, int32_t position, int32_t
 
 // GDI's answer for one axis of a copy of srcExtent pixels from position to dstExtent
 // pixels at position, asked once for each new copy.
-const MappingTable &mappingOf(EffectState &state, int32_t t, int32_t position, int32_t srcExtent,
+const MappingTable &mappingOf(PluginState &state, int32_t t, int32_t position, int32_t srcExtent,
                               int32_t dstExtent) {
     OwnCopies &own = state.ownCopies;
     MappingTable &m = own.tables[t];
@@ -218,7 +217,7 @@ const MappingTable &mappingOf(EffectState &state, int32_t t, int32_t position, i
     const bool columns = t == kShrinkColumns || t == kEnlargeColumns;
     const bool enlarging = t == kEnlargeColumns || t == kEnlargeRows;
     int32_t step = 1;
-    uint32_t *entries = tableStart(own, t, position, state.windowWidth, step);
+    uint32_t *entries = tableStart(own, t, position, state.effect.windowWidth, step);
     const scaler::Table table{entries, step};
     GdiFlush();
     for (int32_t i = 0; i < dstExtent; ++i) entries[int64_t{i} * step] = kUnwritten;
@@ -281,7 +280,7 @@ void copy(uint8_t *dstTop, int64_t dstRowBytes, int32_t dstWidth, int32_t dstHei
 
 }  // namespace
 
-void releaseOwnCopies(EffectState &state) {
+void releaseOwnCopies(PluginState &state) {
     OwnCopies &own = state.ownCopies;
     for (int32_t i = 0; i < kProbeSurfaces; ++i) {
         if (own.probeDC[i] != nullptr) DeleteDC(static_cast<HDC>(own.probeDC[i]));
@@ -290,14 +289,14 @@ void releaseOwnCopies(EffectState &state) {
     own = OwnCopies{};
 }
 
-void prepareOwnCopies(EffectState &state) {
+void prepareOwnCopies(PluginState &state) {
     releaseOwnCopies(state);
     if (!prepare(state, state.ownCopies)) releaseOwnCopies(state);
 }
 
-bool drawWithOwnCopies(EffectState &state, const Rect &r, const ReducedSize &reduced) {
+bool drawWithOwnCopies(PluginState &state, const Rect &r, const ReducedSize &reduced) {
     OwnCopies &own = state.ownCopies;
-    const HDC source = static_cast<HDC>(state.sourceDC);
+    const HDC source = static_cast<HDC>(state.effect.sourceDC);
     if (own.hostBitmap == nullptr || reduced.width <= 0 || reduced.height <= 0) return false;
     if (int64_t{r.left} + r.width > own.hostWidth || int64_t{r.top} + r.height > own.hostHeight) return false;
     if (!hostSurfaceUnchanged(own, source) || !plainMapping(source) || !unclipped(source, r)) return false;
@@ -305,7 +304,7 @@ bool drawWithOwnCopies(EffectState &state, const Rect &r, const ReducedSize &red
         releaseOwnCopies(state);
         return false;
     }
-    if (own.bitsPerPixel == 8 && !sameColourTables(source, static_cast<HDC>(state.workDC))) return false;
+    if (own.bitsPerPixel == 8 && !sameColourTables(source, static_cast<HDC>(state.effect.workDC))) return false;
 
     const MappingTable &shrinkColumns = mappingOf(state, kShrinkColumns, r.left, r.width, reduced.width);
     const MappingTable &shrinkRows = mappingOf(state, kShrinkRows, r.top, r.height, reduced.height);
@@ -318,14 +317,14 @@ bool drawWithOwnCopies(EffectState &state, const Rect &r, const ReducedSize &red
     const int32_t pixelBytes = own.bitsPerPixel / 8;
     const scaler::Rect region{r.left, r.top, r.width, r.height};
     const scaler::Rect shrunk{r.left, r.top, reduced.width, reduced.height};
-    copy(own.workTop, own.workRowBytes, state.windowWidth, state.windowHeight, shrunk, own.hostTop,
+    copy(own.workTop, own.workRowBytes, state.effect.windowWidth, state.effect.windowHeight, shrunk, own.hostTop,
          own.hostRowBytes, own.hostWidth, own.hostHeight, region, pixelBytes,
-         tableOf(own, kShrinkColumns, r.left, state.windowWidth), tableOf(own, kShrinkRows, r.top, state.windowWidth),
+         tableOf(own, kShrinkColumns, r.left, state.effect.windowWidth), tableOf(own, kShrinkRows, r.top, state.effect.windowWidth),
          shrinkColumns.followsRule && shrinkRows.followsRule);
     copy(own.hostTop, own.hostRowBytes, own.hostWidth, own.hostHeight, region, own.workTop, own.workRowBytes,
-         state.windowWidth, state.windowHeight, shrunk, pixelBytes,
-         tableOf(own, kEnlargeColumns, r.left, state.windowWidth),
-         tableOf(own, kEnlargeRows, r.top, state.windowWidth), enlargeColumns.followsRule && enlargeRows.followsRule);
+         state.effect.windowWidth, state.effect.windowHeight, shrunk, pixelBytes,
+         tableOf(own, kEnlargeColumns, r.left, state.effect.windowWidth),
+         tableOf(own, kEnlargeRows, r.top, state.effect.windowWidth), enlargeColumns.followsRule && enlargeRows.followsRule);
     return true;
 }
 
