@@ -273,11 +273,12 @@ void applyDcState(HDC dc, const Case &c) {
 
 void makePlain(HDC dc) {
 #ifdef _WIN32
+    // Right-to-left set MM_ANISOTROPIC: the layout goes back first, then the mapping mode.
+    SetLayout(dc, 0);
     SelectClipRgn(dc, nullptr);
     SetMapMode(dc, MM_TEXT);
     SetViewportOrgEx(dc, 0, 0, nullptr);
     SetWindowOrgEx(dc, 0, 0, nullptr);
-    SetLayout(dc, 0);
     SetGraphicsMode(dc, GM_ADVANCED);
     ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
     SetGraphicsMode(dc, GM_COMPATIBLE);
