@@ -38,8 +38,6 @@ bool isFieldSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-int32_t readField(const char *text) { return readField(text, nullptr); }
-
 int32_t readField(const char *text, const char **end) {
     const char *p = text;
     while (isFieldSpace(*p)) ++p;

@@ -28,11 +28,9 @@ struct EffectState {
 };
 
 // Reads a decimal field as the C library reads a long in base 10 in the C locale
-// (white space, one sign, digits), saturated to the signed 32-bit range.
-int32_t readField(const char *text);
-
-// readField, also setting *end to the first character it did not read: the text
-// after the number, which the command reader ignores.
+// (white space, one sign, digits), saturated to the signed 32-bit range; sets *end, when
+// end is not null, to the first character it did not read: the text after the number,
+// which the command reader ignores.
 int32_t readField(const char *text, const char **end);
 
 // Width of the span from first to last, both inclusive, saturated to 32 bits.

@@ -76,22 +76,23 @@ TEST(Animation, NewCommandRestartsRunningAnimation) {
     EXPECT_EQ(trace(s, "TDTTD"), "1:2 run 1:1 1:1 end");
 }
 
-// The walk as hosts plan it: its length, and the block size after any number of
-// ticks, against stepTowardTarget run that many times.
+// The walk as hosts plan it: its length, and the block size after any number of ticks,
+// against the sizes written out and against what Timer does to the state.
 struct Planned {
     const char *name;
     int32_t start;
     int32_t target;
     int64_t length;
+    int32_t sizes[4];  // after 0, 1, 2 and 3 ticks
 };
 
 const Planned planned[] = {
-    {"Down", 4, 1, 4},
-    {"Up", 1, 3, 3},
-    {"Held", 5, 5, 1},
-    {"ThroughZero", 1, -2, 4},
-    {"WidestDown", INT32_MAX, INT32_MIN, int64_t{1} << 32},
-    {"WidestUp", INT32_MIN, INT32_MAX, int64_t{1} << 32},
+    {"Down", 4, 1, 4, {4, 3, 2, 1}},
+    {"Up", 1, 3, 3, {1, 2, 3, 3}},
+    {"Held", 5, 5, 1, {5, 5, 5, 5}},
+    {"ThroughZero", 1, -2, 4, {1, 0, -1, -2}},
+    {"WidestDown", INT32_MAX, INT32_MIN, int64_t{1} << 32, {INT32_MAX, INT32_MAX - 1, INT32_MAX - 2, INT32_MAX - 3}},
+    {"WidestUp", INT32_MIN, INT32_MAX, int64_t{1} << 32, {INT32_MIN, INT32_MIN + 1, INT32_MIN + 2, INT32_MIN + 3}},
 };
 
 void PrintTo(const Planned &p, std::ostream *os) { *os << p.name; }
@@ -100,15 +101,16 @@ class Walked : public testing::TestWithParam<Planned> {};
 
 TEST_P(Walked, LengthAndSizesAreWhatTimerDoes) {
     const Planned &p = GetParam();
-    EffectState start{};
-    start.blockSize = p.start;
-    start.targetBlockSize = p.target;
-    start.animating = 1;
+    EffectState stepped{};
+    stepped.blockSize = p.start;
+    stepped.targetBlockSize = p.target;
+    stepped.animating = 1;
     const Walk walk{p.start, p.target};
     EXPECT_EQ(walkLength(walk), p.length);
-    EffectState stepped = start;
-    for (int64_t ticks = 0; ticks < 8; ++ticks, stepTowardTarget(stepped))
-        EXPECT_EQ(blockSizeAfterTicks(walk, ticks), stepped.blockSize) << ticks << " ticks";
+    for (int64_t ticks = 0; ticks < 4; ++ticks, stepTowardTarget(stepped)) {
+        EXPECT_EQ(blockSizeAfterTicks(walk, ticks), p.sizes[ticks]) << ticks << " ticks";
+        EXPECT_EQ(stepped.blockSize, p.sizes[ticks]) << ticks << " ticks of Timer";
+    }
     EXPECT_EQ(blockSizeAfterTicks(walk, p.length - 1), p.target);
     EXPECT_EQ(blockSizeAfterTicks(walk, INT64_MAX), p.target);
     EXPECT_EQ(blockSizeAfterTicks(walk, -1), p.start);

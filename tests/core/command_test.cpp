@@ -262,7 +262,7 @@ TEST(ReadField, StopsAtFirstNonDigitAndSaturates) {
         {"4294967296", INT32_MAX},             {"-4294967296", INT32_MIN},
         {"2147483646", 2147483646},            {"-2147483647", -2147483647},
     };
-    for (const Case &c : cases) EXPECT_EQ(readField(c.text), c.value) << '"' << c.text << '"';
+    for (const Case &c : cases) EXPECT_EQ(readField(c.text, nullptr), c.value) << '"' << c.text << '"';
 }
 
 }  // namespace
