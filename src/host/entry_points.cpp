@@ -9,8 +9,11 @@ pixelate::EffectState effect;  // zero-filled at load
 
 }  // namespace
 
-// Loading and unloading need no work.
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+// Loading takes the scaler's road; unloading needs no work.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) pixelate::takeScalerRoadFromEnvironment();
+    return TRUE;
+}
 
 extern "C" {
 
