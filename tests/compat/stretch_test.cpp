@@ -55,7 +55,7 @@ TEST(StretchRoadCap, TakesTheWidestRoadThatRunsUpToTheNamedOne) {
             EXPECT_EQ(stretchVariantName(stretchVariant()), std::string(stretchVariantName(want)))
                 << "capped at " << stretchVariantName(named) << " from " << stretchVariantName(before);
             // Every road that runs is built, so its name is known.
-            if (stretchVariantRuns(named)) EXPECT_TRUE(known) << stretchVariantName(named);
+            EXPECT_TRUE(known || !stretchVariantRuns(named)) << stretchVariantName(named);
         }
     for (const char *other : {"", "AVX2", "avx2 ", "sse", "baseline2", "exact"})
         for (StretchVariant before : run) {

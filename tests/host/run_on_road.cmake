@@ -4,6 +4,7 @@
 # Where the CPU does not run ROAD (the line lists the roads it runs), the host still runs,
 # on the narrower road the cap leaves, and the test is skipped.
 # Usage: cmake -DPROGRAM=<host> -DROAD=<name> [-DARGS=<arg;...>] [-DEMULATOR=<cmd>] -P run_on_road.cmake
+cmake_minimum_required(VERSION 3.25)
 set(ENV{PIXELATE_SCALER_ROAD} "${ROAD}")
 set(ENV{PIXELATE_VERBOSE} 1)
 execute_process(COMMAND ${EMULATOR} "${PROGRAM}" ${ARGS} RESULT_VARIABLE status
