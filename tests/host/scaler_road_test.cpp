@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,12 +62,8 @@ Line lineOf(const std::string &written) {
     std::smatch match;
     if (!std::regex_match(written, match, rule)) return {};
     Line line{match[1], {}};
-    const std::string runs = match[2];
-    for (size_t at = 0; at < runs.size();) {
-        const size_t end = runs.find(' ', at + 1);
-        line.runs.push_back(runs.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1));
-        at = end == std::string::npos ? runs.size() : end;
-    }
+    std::istringstream runs(match[2].str());
+    for (std::string road; runs >> road;) line.runs.push_back(road);
     return line;
 }
 
