@@ -9,11 +9,12 @@ pixelate::PluginState plugin;  // zero-filled at load
 
 }  // namespace
 
-// Unloading (FreeLibrary; dlclose over the stand-in) releases the surfaces the library
-// made, so a host that loads the effect per scene does not run out of GDI objects. At
-// process exit (reserved non-null) the platform frees everything, and no other library
-// may be called from here then. Loading needs no work.
+// Loading takes the scaler's road. Unloading (FreeLibrary; dlclose over the stand-in)
+// releases the surfaces the library made, so a host that loads the effect per scene does
+// not run out of GDI objects. At process exit (reserved non-null) the platform frees
+// everything, and no other library may be called from here then.
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_PROCESS_ATTACH) pixelate::takeScalerRoadFromEnvironment();
     if (reason == DLL_PROCESS_DETACH && reserved == nullptr) pixelate::releaseHost(plugin);
     return TRUE;
 }

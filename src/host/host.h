@@ -39,6 +39,10 @@ bool drawWithOwnCopies(PluginState &state, const Rect &visible, const ReducedSiz
 // enlarging copy's result, 1 when nothing is visible, 0 when unbound.
 int32_t drawFrame(PluginState &state);
 
+// Caps the scaler's road by PIXELATE_SCALER_ROAD and, with PIXELATE_VERBOSE, names the road
+// taken on standard error; at attach, once per load.
+void takeScalerRoadFromEnvironment();
+
 }  // namespace pixelate
 
 #endif

@@ -3,6 +3,7 @@
 // table chosen at load.
 #include "scaler.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,18 +48,11 @@ const Road *roadOf(StretchVariant variant) {
     return nullptr;
 }
 
-// The widest road the CPU runs, or the one PIXELATE_SCALER_ROAD names if it runs it.
-const Road *roadAtLoad() {
+// The widest road the CPU runs among the first count of the table: the baseline at least.
+const Road *widestThatRuns(size_t count) {
     const Road *chosen = &roads[0];
-    for (const Road &road : roads)
-        if (road.runs()) chosen = &road;
-#ifdef PIXELATE_SCALER_NAMED_ROAD
-    // Only on Linux x86-64, for the benchmarks and tests: the Windows DLL and the browser's
-    // module read no environment.
-    const char *named = std::getenv("PIXELATE_SCALER_ROAD");
-    for (const Road &road : roads)
-        if (named != nullptr && std::strcmp(named, road.name) == 0 && road.runs()) chosen = &road;
-#endif
+    for (size_t i = 0; i < count; ++i)
+        if (roads[i].runs()) chosen = &roads[i];
     return chosen;
 }
 
@@ -124,8 +118,31 @@ bool useStretchVariant(StretchVariant v) {
     return true;
 }
 
+bool capStretchVariant(const char *name) {
+    if (name == nullptr) return false;
+    for (size_t i = 0; i < sizeof roads / sizeof roads[0]; ++i) {
+        if (std::strcmp(name, roads[i].name) != 0) continue;
+        roadInUse = widestThatRuns(i + 1);
+        return true;
+    }
+    return false;
+}
+
 namespace {
-[[maybe_unused]] const bool roadChosenAtLoad = (roadInUse = roadAtLoad()) != nullptr;
+
+// The widest road the CPU runs, capped on Linux x86-64 by PIXELATE_SCALER_ROAD: the
+// stand-in's copy of the scaler and the plug-in's read it alike. The Windows DLL is
+// capped by its attach routine, through kernel32; the browser's module has no environment.
+bool chooseRoadAtLoad() {
+    roadInUse = widestThatRuns(sizeof roads / sizeof roads[0]);
+#ifdef PIXELATE_SCALER_NAMED_ROAD
+    capStretchVariant(std::getenv("PIXELATE_SCALER_ROAD"));
+#endif
+    return true;
+}
+
+[[maybe_unused]] const bool roadChosenAtLoad = chooseRoadAtLoad();
+
 }  // namespace
 
 }  // namespace pixelate::scaler

@@ -87,11 +87,11 @@ void copyByTables(const ByteSurface &dst, const ByteRect &dstRect, const ByteSur
 bool followsRule(const Table &table, int32_t srcPos, int32_t srcLen, int32_t dstLen, Direction direction);
 
 // The fast road is built for several instruction sets; at load it takes the widest the
-// CPU runs, or on Linux x86-64 the one that the environment variable PIXELATE_SCALER_ROAD
-// names ("baseline", "avx2", "avx512") if the CPU runs it. All give the same pixels.
-// x86-64 builds by GCC (Windows too) run the baseline (SSE2), AVX2 or AVX-512; 32-bit
-// x86 builds the baseline without SSE2, so it runs on any processor, and SSE2 where the
-// processor has it; everything else runs the baseline alone.
+// CPU runs, capped by the environment variable PIXELATE_SCALER_ROAD where the platform
+// reads it (Linux x86-64 here; the Windows DLL through its attach routine). All give the
+// same pixels. x86-64 builds by GCC (Windows too) run the baseline (SSE2), AVX2 or
+// AVX-512; 32-bit x86 builds the baseline without SSE2, so it runs on any processor, and
+// SSE2 where the processor has it; everything else runs the baseline alone.
 enum class StretchVariant : int32_t { baseline, sse2, avx2, avx512 };
 constexpr StretchVariant kStretchVariants[] = {StretchVariant::baseline, StretchVariant::sse2,
                                                StretchVariant::avx2, StretchVariant::avx512};
@@ -101,6 +101,10 @@ bool stretchVariantRuns(StretchVariant v);
 StretchVariant stretchVariant();
 // Switches the fast road to v; false, changing nothing, if v does not run here.
 bool useStretchVariant(StretchVariant v);
+// Caps the fast road at the road named ("baseline", "sse2", "avx2", "avx512"): switches
+// to the widest road built here that the CPU runs and that is no wider, so never to one
+// the CPU lacks. False, changing nothing, for a null pointer or a name of no road built here.
+bool capStretchVariant(const char *name);
 
 }  // namespace pixelate::scaler
 

@@ -1,6 +1,6 @@
-// The stand-in's StretchBlt takes a fast road for the copies pixelate issues and the
-// exact per-pixel one for the rest; both must leave every pixel and the result alike,
-// in every variant of the fast road that this CPU runs.
+// The scaler (the stand-in's StretchBlt, the plug-in's own copies) takes a fast road for
+// the copies pixelate issues and the exact per-pixel one for the rest; both must leave
+// every pixel and the result alike, in every variant of the fast road that this CPU runs.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +39,32 @@ std::vector<StretchVariant> variantsThatRun() {
     for (StretchVariant v : kStretchVariants)
         if (stretchVariantRuns(v)) run.push_back(v);
     return run;
+}
+
+// PIXELATE_SCALER_ROAD's rule: a road's name caps the road at the widest this CPU runs
+// that is no wider, so a road the CPU lacks is never taken; any other text changes nothing.
+TEST(StretchRoadCap, TakesTheWidestRoadThatRunsUpToTheNamedOne) {
+    const std::vector<StretchVariant> run = variantsThatRun();
+    for (StretchVariant named : kStretchVariants)
+        for (StretchVariant before : run) {
+            ASSERT_TRUE(useStretchVariant(before));
+            const bool known = capStretchVariant(stretchVariantName(named));
+            StretchVariant want = known ? StretchVariant::baseline : before;
+            for (StretchVariant v : run)
+                if (known && int32_t(v) <= int32_t(named)) want = v;
+            EXPECT_EQ(stretchVariantName(stretchVariant()), std::string(stretchVariantName(want)))
+                << "capped at " << stretchVariantName(named) << " from " << stretchVariantName(before);
+            // Every road that runs is built, so its name is known.
+            EXPECT_TRUE(known || !stretchVariantRuns(named)) << stretchVariantName(named);
+        }
+    for (const char *other : {"", "AVX2", "avx2 ", "sse", "baseline2", "exact"})
+        for (StretchVariant before : run) {
+            ASSERT_TRUE(useStretchVariant(before));
+            EXPECT_FALSE(capStretchVariant(other)) << '"' << other << '"';
+            EXPECT_EQ(stretchVariant(), before) << '"' << other << '"';
+        }
+    EXPECT_FALSE(capStretchVariant(nullptr));
+    EXPECT_EQ(stretchVariant(), run.back());
 }
 
 // The copy through stretchCopy (fast where it applies) in every variant and through
