@@ -5,7 +5,7 @@
 // Every figure is a ratio of medians taken in one run, repetitions interleaved.
 //
 // Usage: pixelate_bench [--markdown=FILE] [--goals=FILE] [Google Benchmark flags]
-// --goals writes the stand-in's fast-road variant that ran, then one line per Draw case:
+// --goals writes the stand-in's fast road that ran, then one line per Draw case:
 // the case, Draw ÷ floor, its goal, pixman ÷ Draw, its goal and whether both are met.
 #include <pixelate_win32.h>
 #include <windows.h>
@@ -328,10 +328,10 @@ Goals goalsOf(const Medians &m, const Case &c) {
     return g;
 }
 
-// One line per Draw case, tab-separated, for scripts/bench to set the variants side by side.
+// One line per Draw case, tab-separated, for scripts/bench to set the roads side by side.
 std::string goalLines(const std::map<std::string, double> &medians) {
     const Medians m{medians};
-    std::string lines = std::string("variant\t") + PixelateWin32StretchVariant() + "\n";
+    std::string lines = std::string("road\t") + PixelateWin32ScalerRoad() + "\n";
     for (const Case &c : cases) {
         const Goals g = goalsOf(m, c);
         lines += std::string(c.name) + "\t" + m.ratio(g.draw, g.floor, 3) + "\t" + fixed(c.maxOverFloor, 2) + "\t" +
@@ -356,8 +356,8 @@ std::string markdown(const std::map<std::string, double> &medians) {
               fixed(c.minPixmanOverDraw, 1) + " | " + ratio(std::string("naive/") + c.name, g.draw, 1) + " | " +
               g.met + " |\n";
     }
-    md += std::string("\nThe stand-in's `StretchBlt` ran its `") + PixelateWin32StretchVariant() +
-          "` variant. The floor is one `memset` of the whole window's frame";
+    md += std::string("\nThe stand-in's `StretchBlt` ran its `") + PixelateWin32ScalerRoad() +
+          "` road. The floor is one `memset` of the whole window's frame";
     for (const char *frame : {"1920x1080", "640x480"}) {
         const std::string floor = std::string("memset/") + frame, copy = std::string("memcpy/") + frame;
         if (has(floor) && has(copy))
@@ -418,8 +418,8 @@ int main(int argc, char **argv) {
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
-    std::fprintf(stderr, "pixelate_bench: the stand-in's StretchBlt runs its %s variant\n",
-                 PixelateWin32StretchVariant());
+    std::fprintf(stderr, "pixelate_bench: the stand-in's StretchBlt takes its %s road\n",
+                 PixelateWin32ScalerRoad());
     registerAll();
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -128,18 +128,18 @@ void releaseReference(const Reference &reference) {
     if (reference.bitmap != nullptr) DeleteObject(reference.bitmap);
 }
 
-// The top row's first byte of dib's surface, selected into dc, and the step to the next
-// row down (negative for bottom-up rows); false if GDI's answer fits neither order.
-bool learnTop(HDC dc, const DIBSECTION &dib, const Reference &reference, uint8_t *&top, int64_t &rowBytes) {
+// dib's surface, selected into dc, from its top row down, whichever order its rows lie
+// in; false if GDI's answer fits neither order.
+bool learnRows(HDC dc, const DIBSECTION &dib, const Reference &reference, scaler::ByteSurface &rows) {
     auto *bits = static_cast<uint8_t *>(dib.dsBm.bmBits);
     const int64_t step = dibRowBytes(dib.dsBm.bmWidth, dib.dsBm.bmBitsPixel);
+    const int32_t pixelBytes = dib.dsBm.bmBitsPixel / 8;
     bool bottomUp = false;
-    if (!learnRowOrder(dc, bits, step, dib.dsBm.bmHeight, dib.dsBm.bmBitsPixel / 8, reference.dc, reference.bits,
-                       bottomUp)) {
+    if (!learnRowOrder(dc, bits, step, dib.dsBm.bmHeight, pixelBytes, reference.dc, reference.bits, bottomUp)) {
         return false;
     }
-    top = bits + (bottomUp ? (dib.dsBm.bmHeight - 1) * step : 0);
-    rowBytes = bottomUp ? -step : step;
+    rows = scaler::ByteSurface{bits + (bottomUp ? (dib.dsBm.bmHeight - 1) * step : 0), bottomUp ? -step : step,
+                               pixelBytes, dib.dsBm.bmWidth, dib.dsBm.bmHeight};
     return true;
 }
 
@@ -149,7 +149,7 @@ bool learnHostRows(HDC source, OwnCopies &own) {
     Reference reference{nullptr, nullptr, nullptr};
     const bool known = describeDib(static_cast<HBITMAP>(own.hostBitmap), host) &&
                        makeReference(source, host, reference) &&
-                       learnTop(source, host, reference, own.hostTop, own.hostRowBytes);
+                       learnRows(source, host, reference, own.host);
     releaseReference(reference);
     own.hostRowsKnown = known;
     return known;
@@ -167,13 +167,11 @@ bool prepare(PluginState &state, OwnCopies &own) {
     }
     Reference reference{nullptr, nullptr, nullptr};
     const bool known = makeReference(source, host, reference) &&
-                       learnTop(work, workDib, reference, own.workTop, own.workRowBytes);
+                       learnRows(work, workDib, reference, own.work);
     releaseReference(reference);
     if (!known) return false;
     own.hostBitmap = hostBitmap;
-    own.hostWidth = host.dsBm.bmWidth;
-    own.hostHeight = host.dsBm.bmHeight;
-    own.bitsPerPixel = host.dsBm.bmBitsPixel;
+    own.host = scaler::ByteSurface{nullptr, 0, host.dsBm.bmBitsPixel / 8, host.dsBm.bmWidth, host.dsBm.bmHeight};
     // Through a DC mapped otherwise (an origin set around Initialize) GDI's pixel (0, 0) is
     // another pixel: the host's rows are then learnt at the first Draw through a plain DC.
     if (plainMapping(source) && !learnHostRows(source, own)) return false;
@@ -258,24 +256,22 @@ bool hostSurfaceUnchanged(const OwnCopies &own, HDC source) {
     return GetCurrentObject(source, OBJ_BITMAP) == own.hostBitmap;
 }
 
+// A DIB's 32-bit pixels as the scaler's fast roads take them: rows of a DIB are whole
+// 32-bit pixels apart.
+scaler::Surface pixelsOf(const scaler::ByteSurface &surface) {
+    return scaler::Surface{reinterpret_cast<uint32_t *>(surface.top), static_cast<int32_t>(surface.rowBytes / 4),
+                           surface.width, surface.height};
+}
+
 // One copy: by the scaler's fast roads where GDI's answer is its rule and pixels are 32
 // bits, else by the tables.
-void copy(uint8_t *dstTop, int64_t dstRowBytes, int32_t dstWidth, int32_t dstHeight, const scaler::Rect &dstRect,
-          const uint8_t *srcTop, int64_t srcRowBytes, int32_t srcWidth, int32_t srcHeight,
-          const scaler::Rect &srcRect, int32_t pixelBytes, const scaler::Table &columns, const scaler::Table &rows,
-          bool followsRule) {
-    if (followsRule && pixelBytes == 4) {
-        // Rows of a DIB are whole 32-bit pixels apart.
-        const scaler::Surface dst{reinterpret_cast<uint32_t *>(dstTop), static_cast<int32_t>(dstRowBytes / 4),
-                                  dstWidth, dstHeight};
-        const scaler::Surface src{reinterpret_cast<uint32_t *>(const_cast<uint8_t *>(srcTop)),
-                                  static_cast<int32_t>(srcRowBytes / 4), srcWidth, srcHeight};
-        scaler::stretchCopy(dst, dstRect, src, srcRect, scaler::kColorOnColor);
+void copy(const scaler::ByteSurface &dst, const scaler::Rect &dstRect, const scaler::ByteSurface &src,
+          const scaler::Rect &srcRect, const scaler::Table &columns, const scaler::Table &rows, bool followsRule) {
+    if (followsRule && dst.pixelBytes == 4) {
+        scaler::stretchCopy(pixelsOf(dst), dstRect, pixelsOf(src), srcRect, scaler::kColorOnColor);
         return;
     }
-    scaler::copyByTables(scaler::ByteSurface{dstTop, dstRowBytes, pixelBytes},
-                         scaler::ByteRect{dstRect.x, dstRect.y, dstRect.width, dstRect.height},
-                         scaler::ByteSurface{const_cast<uint8_t *>(srcTop), srcRowBytes, pixelBytes}, columns, rows);
+    scaler::copyByTables(dst, dstRect, src, columns, rows);
 }
 
 }  // namespace
@@ -298,13 +294,13 @@ bool drawWithOwnCopies(PluginState &state, const Rect &r, const ReducedSize &red
     OwnCopies &own = state.ownCopies;
     const HDC source = static_cast<HDC>(state.effect.sourceDC);
     if (own.hostBitmap == nullptr || reduced.width <= 0 || reduced.height <= 0) return false;
-    if (int64_t{r.left} + r.width > own.hostWidth || int64_t{r.top} + r.height > own.hostHeight) return false;
+    if (int64_t{r.left} + r.width > own.host.width || int64_t{r.top} + r.height > own.host.height) return false;
     if (!hostSurfaceUnchanged(own, source) || !plainMapping(source) || !unclipped(source, r)) return false;
     if (!own.hostRowsKnown && !learnHostRows(source, own)) {
         releaseOwnCopies(state);
         return false;
     }
-    if (own.bitsPerPixel == 8 && !sameColourTables(source, static_cast<HDC>(state.effect.workDC))) return false;
+    if (own.host.pixelBytes == 1 && !sameColourTables(source, static_cast<HDC>(state.effect.workDC))) return false;
 
     const MappingTable &shrinkColumns = mappingOf(state, kShrinkColumns, r.left, r.width, reduced.width);
     const MappingTable &shrinkRows = mappingOf(state, kShrinkRows, r.top, r.height, reduced.height);
@@ -314,17 +310,13 @@ bool drawWithOwnCopies(PluginState &state, const Rect &r, const ReducedSize &red
 
     // GDI's queued drawing lands in the bits before they are read.
     GdiFlush();
-    const int32_t pixelBytes = own.bitsPerPixel / 8;
+    const int32_t windowWidth = state.effect.windowWidth;
     const scaler::Rect region{r.left, r.top, r.width, r.height};
     const scaler::Rect shrunk{r.left, r.top, reduced.width, reduced.height};
-    copy(own.workTop, own.workRowBytes, state.effect.windowWidth, state.effect.windowHeight, shrunk, own.hostTop,
-         own.hostRowBytes, own.hostWidth, own.hostHeight, region, pixelBytes,
-         tableOf(own, kShrinkColumns, r.left, state.effect.windowWidth), tableOf(own, kShrinkRows, r.top, state.effect.windowWidth),
-         shrinkColumns.followsRule && shrinkRows.followsRule);
-    copy(own.hostTop, own.hostRowBytes, own.hostWidth, own.hostHeight, region, own.workTop, own.workRowBytes,
-         state.effect.windowWidth, state.effect.windowHeight, shrunk, pixelBytes,
-         tableOf(own, kEnlargeColumns, r.left, state.effect.windowWidth),
-         tableOf(own, kEnlargeRows, r.top, state.effect.windowWidth), enlargeColumns.followsRule && enlargeRows.followsRule);
+    copy(own.work, shrunk, own.host, region, tableOf(own, kShrinkColumns, r.left, windowWidth),
+         tableOf(own, kShrinkRows, r.top, windowWidth), shrinkColumns.followsRule && shrinkRows.followsRule);
+    copy(own.host, region, own.work, shrunk, tableOf(own, kEnlargeColumns, r.left, windowWidth),
+         tableOf(own, kEnlargeRows, r.top, windowWidth), enlargeColumns.followsRule && enlargeRows.followsRule);
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "scaler.h"
+
 namespace pixelate {
 
 // Which source column or row each destination column or row of one axis of a copy takes,
@@ -24,13 +26,8 @@ enum : int32_t { kColumnSource, kColumnTables, kRowSource, kRowTables, kProbeSur
 enum : int32_t { kShrinkColumns, kShrinkRows, kEnlargeColumns, kEnlargeRows, kMappingTables };
 struct OwnCopies {
     void *hostBitmap;
-    uint8_t *hostTop;      // the top row's first byte, once hostRowsKnown
-    int64_t hostRowBytes;  // negative for bottom-up rows
-    int32_t hostWidth;
-    int32_t hostHeight;
-    int32_t bitsPerPixel;
-    uint8_t *workTop;
-    int64_t workRowBytes;
+    scaler::ByteSurface host;  // its top and rowBytes once hostRowsKnown
+    scaler::ByteSurface work;
     void *probeDC[kProbeSurfaces];
     void *probeBitmap[kProbeSurfaces];
     uint32_t *probeBits[kProbeSurfaces];

@@ -37,12 +37,12 @@ void reportRoad() {
     char line[128];
     size_t used = 0;
     append(line, sizeof line, used, "pixelate: scaler road ");
-    append(line, sizeof line, used, scaler::stretchVariantName(scaler::stretchVariant()));
+    append(line, sizeof line, used, scaler::roadName(scaler::roadInUse()));
     append(line, sizeof line, used, " (roads this CPU runs:");
-    for (scaler::StretchVariant road : scaler::kStretchVariants) {
-        if (!scaler::stretchVariantRuns(road)) continue;
+    for (const scaler::RoadName &named : scaler::kRoadNames) {
+        if (!scaler::roadRuns(named.road)) continue;
         append(line, sizeof line, used, " ");
-        append(line, sizeof line, used, scaler::stretchVariantName(road));
+        append(line, sizeof line, used, named.name);
     }
     append(line, sizeof line, used, ")\r\n");
     DWORD written = 0;
@@ -54,7 +54,7 @@ void reportRoad() {
 void takeScalerRoadFromEnvironment() {
     char value[kValueSize];
     readVariable("PIXELATE_SCALER_ROAD", value);
-    scaler::capStretchVariant(value);  // an unknown name, or none, changes nothing
+    scaler::capRoad(value);  // an unknown name, or none, changes nothing
     readVariable("PIXELATE_VERBOSE", value);
     if (value[0] != '\0' && std::strcmp(value, "0") != 0) reportRoad();
 }

@@ -24,40 +24,39 @@ bool runsAvx512() { return __builtin_cpu_init(), __builtin_cpu_supports("avx512f
 #endif
 
 // The fast roads built here, narrowest first.
-struct Road {
-    StretchVariant variant;
-    const char *name;
+struct BuiltRoad {
+    Road road;
     bool (*runs)();
     FastCopy copy;
 };
 
-const Road roads[] = {
-    {StretchVariant::baseline, "baseline", runsEverywhere, copyFastBaseline},
+const BuiltRoad roads[] = {
+    {Road::baseline, runsEverywhere, copyFastBaseline},
 #ifdef PIXELATE_SCALER_SSE2
-    {StretchVariant::sse2, "sse2", runsSse2, copyFastSse2},
+    {Road::sse2, runsSse2, copyFastSse2},
 #endif
 #ifdef PIXELATE_SCALER_WIDE
-    {StretchVariant::avx2, "avx2", runsAvx2, copyFastAvx2},
-    {StretchVariant::avx512, "avx512", runsAvx512, copyFastAvx512},
+    {Road::avx2, runsAvx2, copyFastAvx2},
+    {Road::avx512, runsAvx512, copyFastAvx512},
 #endif
 };
 
-const Road *roadOf(StretchVariant variant) {
-    for (const Road &road : roads)
-        if (road.variant == variant) return &road;
+const BuiltRoad *builtRoadOf(Road road) {
+    for (const BuiltRoad &built : roads)
+        if (built.road == road) return &built;
     return nullptr;
 }
 
 // The widest road the CPU runs among the first count of the table: the baseline at least.
-const Road *widestThatRuns(size_t count) {
-    const Road *chosen = &roads[0];
+const BuiltRoad *widestThatRuns(size_t count) {
+    const BuiltRoad *chosen = &roads[0];
     for (size_t i = 0; i < count; ++i)
         if (roads[i].runs()) chosen = &roads[i];
     return chosen;
 }
 
 // The baseline until the choice at load, which runs before anything can call in.
-const Road *roadInUse = &roads[0];
+const BuiltRoad *current = &roads[0];
 
 bool insideSurface(const Surface &surface, const Rect &rect) {
     return rect.x >= 0 && rect.y >= 0 && rect.width > 0 && rect.height > 0 &&
@@ -79,7 +78,7 @@ bool apart(const Surface &a, const Surface &b) {
 // Distinct surfaces, positive extents, both rectangles wholly inside their surfaces, and
 // COLORONCOLOR wherever an axis shrinks (any mode when none does, as folding a one-pixel
 // group changes nothing): every destination pixel is then its sample.
-bool fastPathApplies(const Surface &dst, const Rect &dstRect, const Surface &src, const Rect &srcRect, int32_t mode) {
+bool fastRoadApplies(const Surface &dst, const Rect &dstRect, const Surface &src, const Rect &srcRect, int32_t mode) {
     const bool shrinks = dstRect.width < srcRect.width || dstRect.height < srcRect.height;
     return validSurface(dst) && validSurface(src) && insideSurface(dst, dstRect) && insideSurface(src, srcRect) &&
            apart(dst, src) && (mode == kColorOnColor || (!shrinks && mode >= kBlackOnWhite && mode <= kWhiteOnBlack));
@@ -88,41 +87,37 @@ bool fastPathApplies(const Surface &dst, const Rect &dstRect, const Surface &src
 }  // namespace
 
 int32_t stretchCopy(Surface dst, Rect dstRect, Surface src, Rect srcRect, int32_t mode) {
-    if (!fastPathApplies(dst, dstRect, src, srcRect, mode)) return stretchCopyExact(dst, dstRect, src, srcRect, mode);
+    if (!fastRoadApplies(dst, dstRect, src, srcRect, mode)) return stretchCopyExact(dst, dstRect, src, srcRect, mode);
     const Verdict verdict = judgeCopy(dst, dstRect, src, srcRect, mode);
     if (verdict != Verdict::draw) return verdict == Verdict::nothing ? 1 : 0;
-    roadInUse->copy(dst, dstRect, src, srcRect);
+    current->copy(dst, dstRect, src, srcRect);
     return 1;
 }
 
-const char *stretchVariantName(StretchVariant v) {
-    switch (v) {
-        case StretchVariant::baseline: return "baseline";
-        case StretchVariant::sse2: return "sse2";
-        case StretchVariant::avx2: return "avx2";
-        case StretchVariant::avx512: return "avx512";
-    }
-    return "baseline";
+const char *roadName(Road road) {
+    for (const RoadName &named : kRoadNames)
+        if (named.road == road) return named.name;
+    return kRoadNames[0].name;
 }
 
-bool stretchVariantRuns(StretchVariant v) {
-    const Road *road = roadOf(v);
-    return road != nullptr && road->runs();
+bool roadRuns(Road road) {
+    const BuiltRoad *built = builtRoadOf(road);
+    return built != nullptr && built->runs();
 }
 
-StretchVariant stretchVariant() { return roadInUse->variant; }
+Road roadInUse() { return current->road; }
 
-bool useStretchVariant(StretchVariant v) {
-    if (!stretchVariantRuns(v)) return false;
-    roadInUse = roadOf(v);
+bool useRoad(Road road) {
+    if (!roadRuns(road)) return false;
+    current = builtRoadOf(road);
     return true;
 }
 
-bool capStretchVariant(const char *name) {
+bool capRoad(const char *name) {
     if (name == nullptr) return false;
     for (size_t i = 0; i < sizeof roads / sizeof roads[0]; ++i) {
-        if (std::strcmp(name, roads[i].name) != 0) continue;
-        roadInUse = widestThatRuns(i + 1);
+        if (std::strcmp(name, roadName(roads[i].road)) != 0) continue;
+        current = widestThatRuns(i + 1);
         return true;
     }
     return false;
@@ -134,9 +129,9 @@ namespace {
 // stand-in's copy of the scaler and the plug-in's read it alike. The Windows DLL is
 // capped by its attach routine, through kernel32; the browser's module has no environment.
 bool chooseRoadAtLoad() {
-    roadInUse = widestThatRuns(sizeof roads / sizeof roads[0]);
+    current = widestThatRuns(sizeof roads / sizeof roads[0]);
 #ifdef PIXELATE_SCALER_NAMED_ROAD
-    capStretchVariant(std::getenv("PIXELATE_SCALER_ROAD"));
+    capRoad(std::getenv("PIXELATE_SCALER_ROAD"));
 #endif
     return true;
 }

@@ -1,5 +1,5 @@
 // The scaler's roads as the dispatch sees them: the exact one's verdict on a copy, and
-// the fast road of each instruction set, for the copies fastPathApplies admits.
+// the fast road of each instruction set, for the copies fastRoadApplies admits.
 #ifndef PIXELATE_SCALER_ROADS_H
 #define PIXELATE_SCALER_ROADS_H
 
@@ -14,7 +14,7 @@ bool validSurface(const Surface &surface);
 enum class Verdict { nothing, refuse, draw };
 Verdict judgeCopy(const Surface &dst, const Rect &dstRect, const Surface &src, const Rect &srcRect, int32_t mode);
 
-// A fast road: writes every destination pixel with its sample. Needs fastPathApplies and
+// A fast road: writes every destination pixel with its sample. Needs fastRoadApplies and
 // a verdict to draw.
 using FastCopy = void (*)(const Surface &dst, const Rect &dstRect, const Surface &src, const Rect &srcRect);
 void copyFastBaseline(const Surface &dst, const Rect &dstRect, const Surface &src, const Rect &srcRect);

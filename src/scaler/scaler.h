@@ -47,17 +47,12 @@ int32_t stretchCopyExact(Surface dst, Rect dstRect, Surface src, Rect srcRect, i
 // is partly off its surface, or a mirrored copy within one surface that overlaps.
 bool stretchMatchesGdi(Surface dst, Rect dstRect, Surface src, Rect srcRect, int32_t mode);
 
-// A surface of pixels of 1 to 4 bytes: top is the top row's first byte, rowBytes the step
-// from one row to the next (negative walks a bottom-up bitmap from its top).
+// A surface of width x height pixels of 1 to 4 bytes: top is the top row's first byte,
+// rowBytes the step from one row to the next (negative walks a bottom-up bitmap from its top).
 struct ByteSurface {
     uint8_t *top;
     int64_t rowBytes;
     int32_t pixelBytes;
-};
-
-struct ByteRect {
-    int32_t x;
-    int32_t y;
     int32_t width;
     int32_t height;
 };
@@ -79,7 +74,7 @@ bool tableInside(const Table &table, int32_t count, int32_t first, int32_t end);
 // row dstRect.y + j source row rows.at(j), as whole pixels (COLORONCOLOR). Both surfaces
 // have dst.pixelBytes per pixel and do not overlap; every table entry and every
 // destination pixel must lie inside its surface (tableInside).
-void copyByTables(const ByteSurface &dst, const ByteRect &dstRect, const ByteSurface &src, const Table &columns,
+void copyByTables(const ByteSurface &dst, const Rect &dstRect, const ByteSurface &src, const Table &columns,
                   const Table &rows);
 
 // Whether a table of dstLen entries is the exact rule's sampling of srcLen source
@@ -92,19 +87,25 @@ bool followsRule(const Table &table, int32_t srcPos, int32_t srcLen, int32_t dst
 // same pixels. x86-64 builds by GCC (Windows too) run the baseline (SSE2), AVX2 or
 // AVX-512; 32-bit x86 builds the baseline without SSE2, so it runs on any processor, and
 // SSE2 where the processor has it; everything else runs the baseline alone.
-enum class StretchVariant : int32_t { baseline, sse2, avx2, avx512 };
-constexpr StretchVariant kStretchVariants[] = {StretchVariant::baseline, StretchVariant::sse2,
-                                               StretchVariant::avx2, StretchVariant::avx512};
+enum class Road : int32_t { baseline, sse2, avx2, avx512 };
+struct RoadName {
+    Road road;
+    const char *name;
+};
+// Every road's name, narrowest first: the one place the names are written.
+constexpr RoadName kRoadNames[] = {
+    {Road::baseline, "baseline"}, {Road::sse2, "sse2"}, {Road::avx2, "avx2"}, {Road::avx512, "avx512"}};
 
-const char *stretchVariantName(StretchVariant v);
-bool stretchVariantRuns(StretchVariant v);
-StretchVariant stretchVariant();
-// Switches the fast road to v; false, changing nothing, if v does not run here.
-bool useStretchVariant(StretchVariant v);
+const char *roadName(Road road);
+// Whether the road is built here and the CPU runs it.
+bool roadRuns(Road road);
+Road roadInUse();
+// Switches the fast road to road; false, changing nothing, if it does not run here.
+bool useRoad(Road road);
 // Caps the fast road at the road named ("baseline", "sse2", "avx2", "avx512"): switches
 // to the widest road built here that the CPU runs and that is no wider, so never to one
 // the CPU lacks. False, changing nothing, for a null pointer or a name of no road built here.
-bool capStretchVariant(const char *name);
+bool capRoad(const char *name);
 
 }  // namespace pixelate::scaler
 

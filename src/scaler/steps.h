@@ -1,6 +1,6 @@
 // The index rules of StretchBlt's fast roads as steps over destination offsets, shared by
-// the baseline and the wide variants. Everything here has internal linkage: the wide
-// variants include it in sources built for other instruction sets, whose copies of these
+// the baseline and the wide roads. Everything here has internal linkage: the wide
+// roads include it in sources built for other instruction sets, whose copies of these
 // functions must never stand in for the baseline's.
 #ifndef PIXELATE_SCALER_STEPS_H
 #define PIXELATE_SCALER_STEPS_H
@@ -121,7 +121,7 @@ inline void copyRows(uint32_t *out, int64_t stride, int64_t rows, const uint32_t
     for (int64_t r = 0; r < rows; ++r, out += stride) copyRow(out, in, columns);
 }
 
-// Any enlargement that is not by 2 or 4, and any row of the wide variants, is built
+// Any enlargement that is not by 2 or 4, and any row of the wide roads, is built
 // in pieces of this many columns.
 constexpr int64_t kPieceColumns = 2048;
 

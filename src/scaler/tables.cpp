@@ -17,7 +17,7 @@ void gatherRow(uint8_t *out, const uint8_t *in, const Table &columns, int32_t co
 
 // Rows that take the same source row as the row before are copies of it.
 template <int Bytes>
-void copyRowsByTables(const ByteSurface &dst, const ByteRect &dstRect, const ByteSurface &src, const Table &columns,
+void copyRowsByTables(const ByteSurface &dst, const Rect &dstRect, const ByteSurface &src, const Table &columns,
                       const Table &rows) {
     const size_t rowLength = static_cast<size_t>(dstRect.width) * Bytes;
     const uint8_t *previous = nullptr;
@@ -43,7 +43,7 @@ bool tableInside(const Table &table, int32_t count, int32_t first, int32_t end) 
     return true;
 }
 
-void copyByTables(const ByteSurface &dst, const ByteRect &dstRect, const ByteSurface &src, const Table &columns,
+void copyByTables(const ByteSurface &dst, const Rect &dstRect, const ByteSurface &src, const Table &columns,
                   const Table &rows) {
     switch (dst.pixelBytes) {
         case 1: return copyRowsByTables<1>(dst, dstRect, src, columns, rows);

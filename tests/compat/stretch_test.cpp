@@ -1,6 +1,6 @@
 // The scaler (the stand-in's StretchBlt, the plug-in's own copies) takes a fast road for
 // the copies pixelate issues and the exact per-pixel one for the rest; both must leave
-// every pixel and the result alike, in every variant of the fast road that this CPU runs.
+// every pixel and the result alike, on every road of the fast copies that this CPU runs.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -33,51 +33,52 @@ struct Buffer {
     }
 };
 
-// The variants of the fast road this CPU runs; each test leaves the widest in use.
-std::vector<StretchVariant> variantsThatRun() {
-    std::vector<StretchVariant> run;
-    for (StretchVariant v : kStretchVariants)
-        if (stretchVariantRuns(v)) run.push_back(v);
+// The roads this CPU runs; each test leaves the widest in use.
+std::vector<Road> roadsThatRun() {
+    std::vector<Road> run;
+    for (const RoadName &named : kRoadNames)
+        if (roadRuns(named.road)) run.push_back(named.road);
     return run;
 }
 
 // PIXELATE_SCALER_ROAD's rule: a road's name caps the road at the widest this CPU runs
 // that is no wider, so a road the CPU lacks is never taken; any other text changes nothing.
 TEST(StretchRoadCap, TakesTheWidestRoadThatRunsUpToTheNamedOne) {
-    const std::vector<StretchVariant> run = variantsThatRun();
-    for (StretchVariant named : kStretchVariants)
-        for (StretchVariant before : run) {
-            ASSERT_TRUE(useStretchVariant(before));
-            const bool known = capStretchVariant(stretchVariantName(named));
-            StretchVariant want = known ? StretchVariant::baseline : before;
-            for (StretchVariant v : run)
+    const std::vector<Road> run = roadsThatRun();
+    for (const RoadName &entry : kRoadNames)
+        for (Road before : run) {
+            const Road named = entry.road;
+            ASSERT_TRUE(useRoad(before));
+            const bool known = capRoad(roadName(named));
+            Road want = known ? Road::baseline : before;
+            for (Road v : run)
                 if (known && int32_t(v) <= int32_t(named)) want = v;
-            EXPECT_EQ(stretchVariantName(stretchVariant()), std::string(stretchVariantName(want)))
-                << "capped at " << stretchVariantName(named) << " from " << stretchVariantName(before);
+            EXPECT_EQ(roadName(roadInUse()), std::string(roadName(want)))
+                << "capped at " << roadName(named) << " from " << roadName(before);
             // Every road that runs is built, so its name is known.
-            EXPECT_TRUE(known || !stretchVariantRuns(named)) << stretchVariantName(named);
+            EXPECT_TRUE(known || !roadRuns(named)) << roadName(named);
         }
     for (const char *other : {"", "AVX2", "avx2 ", "sse", "baseline2", "exact"})
-        for (StretchVariant before : run) {
-            ASSERT_TRUE(useStretchVariant(before));
-            EXPECT_FALSE(capStretchVariant(other)) << '"' << other << '"';
-            EXPECT_EQ(stretchVariant(), before) << '"' << other << '"';
+        for (Road before : run) {
+            ASSERT_TRUE(useRoad(before));
+            EXPECT_FALSE(capRoad(other)) << '"' << other << '"';
+            EXPECT_EQ(roadInUse(), before) << '"' << other << '"';
         }
-    EXPECT_FALSE(capStretchVariant(nullptr));
-    EXPECT_EQ(stretchVariant(), run.back());
+    EXPECT_FALSE(capRoad(nullptr));
+    EXPECT_EQ(roadInUse(), run.back());
 }
 
-// The copy through stretchCopy (fast where it applies) in every variant and through
+// The copy through stretchCopy (fast where it applies) on every road and through
 // stretchCopyExact, each onto its own copy of the same destination.
 void expectSameAsExact(Buffer &src, const Buffer &dstBefore, Rect d, Rect s, int32_t mode) {
     Buffer exact = dstBefore;
     const int32_t exactResult = stretchCopyExact(exact.surface(), d, src.surface(), s, mode);
-    for (StretchVariant v : variantsThatRun()) {
-        ASSERT_TRUE(useStretchVariant(v));
+    for (Road v : roadsThatRun()) {
+        ASSERT_TRUE(useRoad(v));
         Buffer fast = dstBefore;
-        EXPECT_EQ(stretchCopy(fast.surface(), d, src.surface(), s, mode), exactResult) << stretchVariantName(v);
+        EXPECT_EQ(stretchCopy(fast.surface(), d, src.surface(), s, mode), exactResult) << roadName(v);
         EXPECT_TRUE(fast.pixels == exact.pixels)
-            << stretchVariantName(v) << ", mode " << mode << ": " << s.width << " x " << s.height << " at " << s.x
+            << roadName(v) << ", mode " << mode << ": " << s.width << " x " << s.height << " at " << s.x
             << ", " << s.y << " -> " << d.width << " x " << d.height << " at " << d.x << ", " << d.y;
     }
 }
@@ -176,14 +177,14 @@ TEST(StretchFastRoad, MatchesExactOnRowsThatFollowEachOther) {
 // A doubling onto a bottom-up surface: surface row 0 is the top row, the last in memory.
 TEST(StretchFastRoad, BottomUpRowZeroIsTheTopRow) {
     Buffer src(4, 3, 1), dst(8, 6, 2, true);
-    for (StretchVariant v : variantsThatRun()) {
-        ASSERT_TRUE(useStretchVariant(v));
+    for (Road v : roadsThatRun()) {
+        ASSERT_TRUE(useRoad(v));
         ASSERT_EQ(stretchCopy(dst.surface(), {0, 0, 8, 6}, src.surface(), {0, 0, 4, 3}, kColorOnColor), 1);
         const Surface out = dst.surface();
         for (int32_t y = 0; y < 6; ++y)
             for (int32_t x = 0; x < 8; ++x)
                 EXPECT_EQ(out.pixels[int64_t{y} * out.stride + x], src.pixels[size_t(y / 2) * src.stride + x / 2])
-                    << stretchVariantName(v) << " at " << x << ", " << y;
+                    << roadName(v) << " at " << x << ", " << y;
     }
 }
 

@@ -10,8 +10,8 @@
 extern "C" {
 #endif
 
-/* The variant of StretchBlt's fast road in use: "baseline", "avx2" or "avx512". */
-PIXELATE_WIN32_API const char *PixelateWin32StretchVariant(void);
+/* The road of the scaler that StretchBlt's fast copies take: "baseline", "avx2" or "avx512". */
+PIXELATE_WIN32_API const char *PixelateWin32ScalerRoad(void);
 
 /* DCs and bitmaps made and not yet deleted (the stock bitmap is not counted): what
  * the GDI object count of a process is on Windows, for finding leaks. */

@@ -238,8 +238,6 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int x
 
 uint32_t PixelateWin32LiveObjects(void) { return liveObjects.load(); }
 
-const char *PixelateWin32StretchVariant(void) {
-    return pixelate::scaler::stretchVariantName(pixelate::scaler::stretchVariant());
-}
+const char *PixelateWin32ScalerRoad(void) { return pixelate::scaler::roadName(pixelate::scaler::roadInUse()); }
 
 }  // extern "C"
