@@ -27,7 +27,7 @@ install(TARGETS pixelate EXPORT pixelateTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES include/pixelate.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-# The DLL's symbols beside it (src/host/CMakeLists.txt makes them).
+# The DLL's symbols beside it (src/plugin/CMakeLists.txt makes them).
 if(PIXELATE_SYMBOLS)
     install(FILES ${PIXELATE_SYMBOLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
@@ -45,7 +45,7 @@ if(WIN32)
         get_filename_component(directory ${PIXELATE_MSVC_IMPORT_LIBRARY} DIRECTORY)
         set_target_properties(pixelate PROPERTIES ARCHIVE_OUTPUT_DIRECTORY ${directory})
     endif()
-    install(FILES src/host/exports.def DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME pixelate.def)
+    install(FILES src/plugin/exports.def DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME pixelate.def)
 else()
     set_target_properties(pixelate_win32 PROPERTIES EXPORT_NAME win32)
     # The installed library finds its stand-in beside itself.

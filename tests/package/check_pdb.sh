@@ -2,7 +2,7 @@
 # The release archive's pixelate.pdb against its stripped pixelate.dll: the DLL's debug
 # directory names the PDB with the PDB's own GUID and age; llvm-pdbutil finds the four
 # entry points as procedures of entry_points.cpp's module, each at the start of a line
-# block of src/host/entry_points.cpp; and for each entry point llvm-symbolizer, reading
+# block of src/plugin/entry_points.cpp; and for each entry point llvm-symbolizer, reading
 # the PDB alone, gives the function and line that addr2line gives from the .debug file.
 # Usage: check_pdb.sh WORK ARCHIVE_ZIP ADDR2LINE
 set -euo pipefail
@@ -37,7 +37,7 @@ for function in Initialize Message Timer Draw; do
     read -r segment offset <<<"$address"
     block=$(printf '%04X:%08X-' "$segment" "$offset")
     awk -v block="$block" '/^[^ ]/ { file = $1 } index($0, block) { print file; exit }' <<<"$lines" \
-        | grep -q 'src/host/entry_points\.cpp$' || { echo "no lines of $function in the PDB:" >&2; echo "$lines" >&2; exit 1; }
+        | grep -q 'src/plugin/entry_points\.cpp$' || { echo "no lines of $function in the PDB:" >&2; echo "$lines" >&2; exit 1; }
 
     # The same answer from each kind of symbols, at the function's export address.
     rva=$(llvm-objdump -p "$bin/pixelate.dll" | awk -v f="$function" '$3 == f { print $2 }')

@@ -1,6 +1,6 @@
 // The effect's binding to the host and to GDI.
-#ifndef PIXELATE_HOST_HOST_H
-#define PIXELATE_HOST_HOST_H
+#ifndef PIXELATE_PLUGIN_PLUGIN_H
+#define PIXELATE_PLUGIN_PLUGIN_H
 
 #include <cstdint>
 

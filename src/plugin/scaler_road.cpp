@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "host.h"
+#include "plugin.h"
 #include "scaler.h"
 
 namespace pixelate {

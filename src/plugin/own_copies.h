@@ -1,7 +1,7 @@
 // Draw's own copies through the bits of the host's DIB section and of the work surface:
 // what the plug-in side learns at Initialize (and at the first plain Draw) and keeps.
-#ifndef PIXELATE_HOST_OWN_COPIES_H
-#define PIXELATE_HOST_OWN_COPIES_H
+#ifndef PIXELATE_PLUGIN_OWN_COPIES_H
+#define PIXELATE_PLUGIN_OWN_COPIES_H
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // the host's surface allows them (own_copies.cpp), else by GDI's.
 #include <windows.h>
 
-#include "host.h"
+#include "plugin.h"
 
 namespace pixelate {
 

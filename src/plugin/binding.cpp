@@ -1,7 +1,7 @@
 // Start-up: the host's callbacks, its frame surface and our work surface.
 #include <windows.h>
 
-#include "host.h"
+#include "plugin.h"
 
 namespace pixelate {
 

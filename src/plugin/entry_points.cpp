@@ -1,7 +1,7 @@
 // The exported entry points: thin wrappers over the one process-wide state.
 #include <windows.h>
 
-#include "host.h"
+#include "plugin.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "host.h"
+#include "plugin.h"
 #include "scaler.h"
 
 namespace pixelate {
