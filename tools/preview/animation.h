@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "output_files.h"
+#include "pending_file.h"
 
 namespace preview {
 

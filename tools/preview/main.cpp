@@ -19,7 +19,7 @@
 #include "host.h"
 #include "interrupt.h"
 #include "options.h"
-#include "output_files.h"
+#include "frame_files.h"
 #include "picture_file.h"
 #include "run.h"
 #include "settings.h"

@@ -1,50 +1,18 @@
-// Output files that appear whole or not at all: each is written to a temporary
-// file in its own folder and put into place once complete. On Linux the temporary
-// has no name (O_TMPFILE) until it is linked in at the end, so a run killed outright
-// leaves nothing behind. Where the folder's file system or the platform has no such
-// files, it is a hidden file named for this program and its process; a run removes
-// such files of processes that are gone from each folder it writes into.
-#ifndef PIXELATE_PREVIEW_OUTPUT_FILES_H
-#define PIXELATE_PREVIEW_OUTPUT_FILES_H
+// What --frames writes: frame-0001.png and on in one folder, put in place together, each
+// frame encoded on a thread of its own while the next is drawn; and the check that no two
+// outputs of a run are one file.
+#ifndef PIXELATE_PREVIEW_FRAME_FILES_H
+#define PIXELATE_PREVIEW_FRAME_FILES_H
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "pending_file.h"
+
 namespace preview {
-
-class PendingFile {
-public:
-    // Creates the temporary file at once, so an unwritable path fails before any
-    // work is done. Throws RunFailure naming the path and the reason. The temporary
-    // is made in the final path's folder, or in stagingFolder (on the same file
-    // system) while that folder does not exist yet; label names it there.
-    explicit PendingFile(std::filesystem::path finalPath, const std::filesystem::path &stagingFolder = {},
-                         const std::string &label = {});
-    // Removes the temporary file unless it was committed.
-    ~PendingFile();
-    PendingFile(const PendingFile &) = delete;
-    PendingFile &operator=(const PendingFile &) = delete;
-
-    void write(const std::vector<uint8_t> &bytes);
-    // Writes at the end of what the earlier calls wrote; the file stays open until commit.
-    void append(const uint8_t *bytes, size_t size);
-    // Replaces bytes that append() wrote, from offset on.
-    void overwrite(uint64_t offset, const uint8_t *bytes, size_t size);
-    // Puts the temporary file in place under the final name, replacing any file there.
-    void commit();
-    const std::filesystem::path &path() const { return final_; }
-
-private:
-    std::filesystem::path final_;
-    std::filesystem::path temporary_;  // the named temporary, where there is no unnamed one
-    int unnamed_ = -1;                 // the unnamed temporary's descriptor
-    std::FILE *stream_ = nullptr;      // the named temporary, open for append
-    bool committed_ = false;
-};
 
 // --frames DIR: frame-0001.png and on, all renamed into place together.
 class FrameFiles {
