@@ -194,6 +194,30 @@ TEST(PictureFormats, JpegScansAreBounded) {
     }
 }
 
+// Leaves the stack below the caller holding the byte: a decoder that reads memory it
+// never wrote then decodes differently after each painting.
+[[gnu::noinline]] void paintStack(uint8_t byte) {
+    volatile uint8_t area[256 * 1024];
+    for (volatile uint8_t &b : area) b = byte;
+}
+
+// Palette entries past those the file lists are opaque black, whatever memory held.
+TEST(PictureFormats, PixelsPastThePaletteAreBlack) {
+    for (const char *name : {"png-palette-past-plte.png", "png-interlaced-palette-past-plte.png",
+                             "bmp-palette-past-table.bmp"}) {
+        const std::vector<uint8_t> file = readBytes(std::filesystem::path(FUZZ_PICTURES) / name);
+        paintStack(0x00);
+        const DecodedPicture first = decodePicture(file, name);
+        paintStack(0xA5);
+        const DecodedPicture second = decodePicture(file, name);
+        ASSERT_TRUE(first.status.ok()) << statusText(first.status);
+        EXPECT_EQ(first.picture.pixels, second.picture.pixels) << name;
+        // Every pixel but those of the first entries listed names one past them.
+        const auto black = std::count(first.picture.pixels.begin(), first.picture.pixels.end(), 0x000000u);
+        EXPECT_GT(black, int64_t(first.picture.pixels.size()) / 2) << name;
+    }
+}
+
 // The preview's fixtures cut as a user found them.
 TEST(PictureFormats, FixturesCutShortEndEarly) {
     for (const auto &[name, keep] : {std::pair{"picture.bmp", 100}, std::pair{"picture.tga", 60}}) {
