@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
+#include "input_file.h"
 #include "run_plan.h"
 #include "script_check.h"
 
@@ -15,31 +15,29 @@ namespace {
 
 void print(std::FILE *out, const std::string &line) { std::fprintf(out, "%s\n", line.c_str()); }
 
-// Why a file cannot be opened for reading, or "" if it can; file is then open.
-std::string openFile(const std::string &path, std::FILE *&file) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return "it is a folder";
-    file = std::fopen(path.c_str(), "rb");
-    return file == nullptr ? std::strerror(errno) : "";
-}
-
-// One file, line by line: its memory is the longest line.
+// One file, line by line: its memory is the longest line. Only a regular file of at
+// most maxScriptFileBytes is read: a pipe or a device might never end.
 void checkFile(const std::string &path, int32_t windowWidth, int32_t windowHeight, std::FILE *out,
                CheckTotals &totals) {
     ++totals.files;
-    std::FILE *file = nullptr;
-    std::string problem = openFile(path, file);
+    tools::InputFile input(path, true);
+    std::string problem = input.problem();
+    if (problem.empty() && input.size() > tools::maxScriptFileBytes)
+        problem = "it is larger than " + tools::bytesText(tools::maxScriptFileBytes);
     tools::ScriptCheck check;
     if (problem.empty()) {
+        std::FILE *file = input.file();
         std::string line;
         int64_t number = 1;
         char chunk[65536];
         size_t got = 0;
+        uint64_t read = 0;
         auto flush = [&] {
             for (const tools::ScriptFinding &finding : check.findings) print(out, tools::diagnosticLine(path, finding));
             check.findings.clear();
         };
-        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        while (read <= tools::maxScriptFileBytes && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+            read += got;
             for (size_t from = 0; from < got;) {
                 const char *newline = static_cast<const char *>(std::memchr(chunk + from, '\n', got - from));
                 const size_t end = newline == nullptr ? got : size_t(newline - chunk);
@@ -54,11 +52,12 @@ void checkFile(const std::string &path, int32_t windowWidth, int32_t windowHeigh
         }
         if (std::ferror(file) != 0) {
             problem = std::strerror(errno);
+        } else if (read > tools::maxScriptFileBytes) {
+            problem = "it grew past " + tools::bytesText(tools::maxScriptFileBytes) + " while read";
         } else {
             tools::checkScriptLine(check, number, line, windowWidth, windowHeight);
             flush();
         }
-        std::fclose(file);
     }
     totals.commands += check.commands;
     totals.errors += check.errors;

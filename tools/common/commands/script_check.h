@@ -11,6 +11,9 @@
 
 namespace pixelate::tools {
 
+// The largest command file read: a million commands of 60 bytes fit.
+constexpr uint64_t maxScriptFileBytes = uint64_t{64} << 20;
+
 struct ScriptFinding {
     int64_t line = 0;    // from 1
     int64_t column = 0;  // from 1, in bytes of the line

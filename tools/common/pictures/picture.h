@@ -37,6 +37,14 @@ constexpr int32_t maxJpegScans = 256;
 // The largest picture file the decoders are given, 2 GiB less a byte; a larger one
 // is refused unread (pictureFileTooLarge).
 constexpr uint64_t maxPictureFileBytes = 0x7fffffff;
+// The most bytes of a picture file the decoders are given, a PNG's ancillary chunks left
+// out (picture_bytes.h): twice what the largest picture's rows take uncompressed, so
+// the file and the decoder's memory stay within 1.5 GiB.
+constexpr uint64_t maxPictureDataBytes = uint64_t{512} << 20;
+// The most a pipe or a device is read for a picture: it has no size to check first,
+// and may never end (/dev/zero).
+// 128 MiB is the largest BMP of 32 Mi pixels.
+constexpr uint64_t maxStreamedPictureBytes = uint64_t{128} << 20;
 // The window a host opens unless told otherwise: the test card's size.
 constexpr int32_t defaultWindowWidth = 640;
 constexpr int32_t defaultWindowHeight = 480;
