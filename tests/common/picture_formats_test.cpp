@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "picture.h"
+#include "picture_bytes.h"
 
 namespace pixelate::tools {
 namespace {
@@ -216,6 +217,38 @@ TEST(PictureFormats, PixelsPastThePaletteAreBlack) {
         const auto black = std::count(first.picture.pixels.begin(), first.picture.pixels.end(), 0x000000u);
         EXPECT_GT(black, int64_t(first.picture.pixels.size()) / 2) << name;
     }
+}
+
+// Every seed read in pieces of any size, its PNG ancillary chunks dropped, decodes as the
+// whole file does, or fails with the same sentence; a cut in a dropped chunk still reads
+// as cut short. The chunks dropped cost no memory.
+TEST(PictureFormats, BytesReadInPiecesDecodeAsTheWholeFile) {
+    for (const auto &entry : std::filesystem::directory_iterator(FUZZ_PICTURES)) {
+        const std::vector<uint8_t> whole = readBytes(entry.path());
+        const std::string name = entry.path().filename().string();
+        const DecodedPicture expected = decodePicture(whole, name);
+        for (const size_t piece : {size_t{1}, size_t{7}, size_t{4096}}) {
+            PictureBytes bytes(whole.size());
+            for (size_t at = 0; at < whole.size(); at += piece)
+                bytes.add(whole.data() + at, std::min(piece, whole.size() - at));
+            const DecodedPicture decoded = decodePicture(bytes.finish(), name);
+            EXPECT_EQ(statusText(decoded.status), statusText(expected.status)) << name << " in pieces of " << piece;
+            EXPECT_EQ(decoded.picture.pixels, expected.picture.pixels) << name;
+        }
+    }
+    const std::vector<uint8_t> png = readBytes(std::filesystem::path(FUZZ_PICTURES) / "png-rgb.png");
+    std::vector<uint8_t> text = {0x00, 0x10, 0x00, 0x00, 't', 'E', 'X', 't'};
+    text.resize(text.size() + 0x100000 + 4, 'x');
+    PictureBytes bytes;
+    bytes.add(png.data(), 33);
+    bytes.add(text.data(), text.size());
+    EXPECT_EQ(bytes.held(), 33u + 12u);
+    bytes.add(png.data() + 33, png.size() - 33);
+    EXPECT_TRUE(decodePicture(bytes.finish(), "text").status.ok());
+    PictureBytes cut;
+    cut.add(png.data(), 33);
+    cut.add(text.data(), 1000);
+    EXPECT_EQ(decodePicture(cut.finish(), "cut").status.detail, "the file ends early: it may be cut short");
 }
 
 // The preview's fixtures cut as a user found them.

@@ -31,7 +31,8 @@ void PictureBytes::add(const uint8_t *bytes, size_t size) {
 }
 
 // Chunks: a 4-byte length, a 4-byte type, the data and a 4-byte CRC. A type whose first
-// letter is lower case is ancillary: the decoders skip its data and CRC unread.
+// letter is lower case is ancillary: the decoders skip its data and CRC unread, all but
+// the transparency chunk's.
 void PictureBytes::addPng(const uint8_t *bytes, size_t size) {
     while (size > 0) {
         if (left_ == 0) {
@@ -45,7 +46,7 @@ void PictureBytes::addPng(const uint8_t *bytes, size_t size) {
             const uint64_t length = uint64_t(header_[0]) << 24 | uint64_t(header_[1]) << 16 |
                                     uint64_t(header_[2]) << 8 | header_[3];
             left_ = length + 4;
-            dropping_ = (header_[4] & 0x20) != 0;
+            dropping_ = (header_[4] & 0x20) != 0 && std::memcmp(header_ + 4, "tRNS", 4) != 0;
             if (dropping_) {
                 // An empty chunk of its type and a CRC the decoders do not check.
                 const uint8_t empty[12] = {0, 0, 0, 0, header_[4], header_[5], header_[6], header_[7], 0, 0, 0, 0};

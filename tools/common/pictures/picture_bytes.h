@@ -1,7 +1,7 @@
 // A picture file's bytes gathered as they are read, piece by piece, holding only what
-// the decoders read: a PNG's ancillary chunks (text, colour profiles, private data)
-// are kept as empty chunks of their type, so a file's size costs reading time but no
-// memory, and the decoders see the same chunks in the same order.
+// the decoders read: a PNG's ancillary chunks other than transparency (text, colour
+// profiles, private data) are kept as empty chunks of their type, so their size costs
+// no memory, and the decoders see the same chunks in the same order.
 #ifndef PIXELATE_TOOLS_PICTURE_BYTES_H
 #define PIXELATE_TOOLS_PICTURE_BYTES_H
 
