@@ -251,6 +251,16 @@ TEST(PictureFormats, BytesReadInPiecesDecodeAsTheWholeFile) {
     EXPECT_EQ(decodePicture(cut.finish(), "cut").status.detail, "the file ends early: it may be cut short");
 }
 
+// A scan goes over its band in every block it covers, data or none: a few KB of empty
+// refinement scans over the largest picture are refused before any is decoded.
+TEST(PictureFormats, JpegScanWorkIsBounded) {
+    const DecodedPicture decoded = decodePicture(
+        readBytes(std::filesystem::path(FUZZ_PICTURES) / "jpeg-refinement-scans-16384x2048.jpg"), "picture 'scans.jpg'");
+    EXPECT_EQ(statusText(decoded.status),
+              "cannot decode picture 'scans.jpg': the JPEG's scans go over more than 1 Gi coefficients in all (each "
+              "scan every block it covers): the decoder goes over at most 1 Gi");
+}
+
 // The preview's fixtures cut as a user found them.
 TEST(PictureFormats, FixturesCutShortEndEarly) {
     for (const auto &[name, keep] : {std::pair{"picture.bmp", 100}, std::pair{"picture.tga", 60}}) {

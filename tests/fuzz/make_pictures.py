@@ -198,6 +198,13 @@ def jpeg(w, h, components=1, progressive=False, sampling=0x11, scan=None):
     return b"\xff\xd8" + dqt + sof + dht + sos + data + b"\xff\xd9"
 
 
+def jpeg_scans_only(w, h):
+    """A progressive grey JPEG up to its DC scan's header: no coded data, no end marker."""
+    whole = jpeg(w, h, 1, progressive=True)
+    scan = whole.index(b"\xff\xda")
+    return whole[:scan + 2 + struct.unpack(">H", whole[scan + 2:scan + 4])[0]]
+
+
 # The corpus --------------------------------------------------------------------
 
 def seeds():
@@ -263,6 +270,12 @@ def seeds():
         "bmp-rows-2-31-minus-1.bmp": bmp(1, 1, claimed_height=(1 << 31) - 1),
         "bmp-rle8-past-end.bmp": bmp(W, H, 8, compression=1, body=b"\xff\x05" * 40 + b"\x00\x02\xff\xff" + b"\x00\x01"),
         "tga-rle-truncated.tga": tga(W, H, rle=True)[:-20],
+        # A DC scan and 255 refinement scans of the whole band over 16384 x 2048, each
+        # scan one zero byte (the decoder reads zeros past it) and the AC table's one code
+        # a run of 16383 empty blocks: 3 KB that take the decoder 8 Gi coefficient steps.
+        "jpeg-refinement-scans-16384x2048.jpg": jpeg_scans_only(16384, 2048) + b"\0"
+        + segment(0xC4, b"\x11" + bytes([1] + [0] * 15) + b"\xe0")
+        + (segment(0xDA, b"\x01\x01\x01\x01\x3f\x10") + b"\0") * 255 + b"\xff\xd9",
         # Pixels naming palette entries past those the file lists: decoded as opaque black.
         "png-palette-past-plte.png": png(W, H, 3, entries=200, listed=1),
         "png-interlaced-palette-past-plte.png": png(W, H, 3, 8, 1, entries=200, listed=1),

@@ -34,6 +34,11 @@ constexpr size_t maxDecoderBytes = size_t{1} << 30;
 // the work grows with the scans (a progressive file holds about ten, each component's
 // coefficients refined in a few). 256 scans of 8192 x 4096 take about a second.
 constexpr int32_t maxJpegScans = 256;
+// The most coefficients a JPEG's scans may go over in all, about a second's decoding:
+// each scan goes over every place of its band in each block it covers, data or none.
+// The largest picture, 8192 x 4096 in three full components, progressive as encoders
+// write it, takes about 240 Mi.
+constexpr uint64_t maxJpegScanWork = uint64_t{1} << 30;
 // The largest picture file the decoders are given, 2 GiB less a byte; a larger one
 // is refused unread (pictureFileTooLarge).
 constexpr uint64_t maxPictureFileBytes = 0x7fffffff;
