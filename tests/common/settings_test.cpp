@@ -69,6 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         {"arrays", "\n\nx = " + std::string(65, '[') + std::string(65, ']'), 0, 0, "p/pixelate.toml:3: " + deepRule},
         {"inline_tables_and_keys", "x = " + repeated("{a.a = ", 22, "") + "1" + std::string(22, '}'), 0, 0,
          "p/pixelate.toml:1: " + deepRule},
+        // A character the parser's white-space test took for none it knows (U+046B), where
+        // white space may stand: the test's undefined branch, mended.
+        {"letter_after_a_date", "when = 3297-05-2\xd1\xabx", 0, 0,
+         "p/pixelate.toml:1: Error while parsing date: expected 2-digit day, saw '\xD1\xAB'"},
         // Values make chains of two parts at most; strings and comments are not keys.
         {"dots_in_values", "window = \"64x48\" # " + repeated("a", 100, ".") + "\nx = [" +
                                repeated("1.5", 100, ", ") + "]\nt = 1979-05-27T07:32:00.999\ns = '" +
