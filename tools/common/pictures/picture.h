@@ -101,8 +101,10 @@ DecodedPicture decodePicture(const std::vector<uint8_t> &file, const std::string
 // give is returned as it is.
 std::string describeDecoderFailure(const std::vector<uint8_t> &file, const std::string &decoderReason);
 
-// Whether a BMP's or TGA's pixel data runs past the file's end (the decoders would
-// draw the missing rows black); checked before decoding.
+// Whether a file is cut short where decoding would not say so, or only at a cost;
+// checked before decoding. A BMP's or TGA's pixel data running past the end would be
+// drawn black; a PNG chunk that does (or no IEND) fails only once the decoder has taken
+// the memory the chunk's length claims.
 bool pixelDataEndsEarly(const std::vector<uint8_t> &file);
 
 // The picture in a window of the given size: scaled to cover it and centred.

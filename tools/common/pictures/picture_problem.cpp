@@ -297,7 +297,7 @@ const DecoderReason *findReason(const std::string &word) {
 
 bool pixelDataEndsEarly(const std::vector<uint8_t> &file) {
     const Format format = formatOf(file);
-    return (format == Format::bmp || format == Format::tga) && endsEarly(format, file);
+    return (format == Format::bmp || format == Format::tga || format == Format::png) && endsEarly(format, file);
 }
 
 std::string describeDecoderFailure(const std::vector<uint8_t> &file, const std::string &decoderReason) {
