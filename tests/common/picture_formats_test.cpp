@@ -261,6 +261,15 @@ TEST(PictureFormats, JpegScanWorkIsBounded) {
               "scan every block it covers): the decoder goes over at most 1 Gi");
 }
 
+// A BMP's sides are signed: a negative width is a damaged header, not a width of 2^32 - 16.
+TEST(PictureFormats, BmpWithANegativeWidthIsDamaged) {
+    std::vector<uint8_t> file = makeBmp(16, 8, 24, false);
+    const std::vector<uint8_t> negative = {0xf0, 0xff, 0xff, 0xff};
+    std::copy(negative.begin(), negative.end(), file.begin() + 18);
+    EXPECT_EQ(statusText(decodePicture(file, "picture 'w.bmp'").status),
+              "cannot read picture 'w.bmp': the BMP file is damaged: its header is invalid");
+}
+
 // The preview's fixtures cut as a user found them.
 TEST(PictureFormats, FixturesCutShortEndEarly) {
     for (const auto &[name, keep] : {std::pair{"picture.bmp", 100}, std::pair{"picture.tga", 60}}) {

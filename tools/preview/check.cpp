@@ -24,38 +24,27 @@ void checkFile(const std::string &path, int32_t windowWidth, int32_t windowHeigh
     std::string problem = input.problem();
     if (problem.empty() && input.size() > tools::maxScriptFileBytes)
         problem = "it is larger than " + tools::bytesText(tools::maxScriptFileBytes);
-    tools::ScriptCheck check;
+    tools::ScriptReader reader(windowWidth, windowHeight);
+    tools::ScriptCheck &check = reader.check;
+    auto flush = [&] {
+        for (const tools::ScriptFinding &finding : check.findings) print(out, tools::diagnosticLine(path, finding));
+        check.findings.clear();
+    };
     if (problem.empty()) {
-        std::FILE *file = input.file();
-        std::string line;
-        int64_t number = 1;
         char chunk[65536];
         size_t got = 0;
         uint64_t read = 0;
-        auto flush = [&] {
-            for (const tools::ScriptFinding &finding : check.findings) print(out, tools::diagnosticLine(path, finding));
-            check.findings.clear();
-        };
-        while (read <= tools::maxScriptFileBytes && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        while (read <= tools::maxScriptFileBytes && (got = std::fread(chunk, 1, sizeof chunk, input.file())) > 0) {
             read += got;
-            for (size_t from = 0; from < got;) {
-                const char *newline = static_cast<const char *>(std::memchr(chunk + from, '\n', got - from));
-                const size_t end = newline == nullptr ? got : size_t(newline - chunk);
-                line.append(chunk + from, end - from);
-                from = end;
-                if (newline == nullptr) break;
-                tools::checkScriptLine(check, number++, line, windowWidth, windowHeight);
-                flush();
-                line.clear();
-                ++from;
-            }
+            reader.add(chunk, got);
+            flush();
         }
-        if (std::ferror(file) != 0) {
+        if (std::ferror(input.file()) != 0) {
             problem = std::strerror(errno);
         } else if (read > tools::maxScriptFileBytes) {
             problem = "it grew past " + tools::bytesText(tools::maxScriptFileBytes) + " while read";
         } else {
-            tools::checkScriptLine(check, number, line, windowWidth, windowHeight);
+            reader.finish();
             flush();
         }
     }

@@ -206,9 +206,13 @@ bool readPictureSize(const std::vector<uint8_t> &file, int &width, int &height, 
     }
     int channels = 0;
     if (stbi_info_from_memory(file.data(), int(file.size()), &width, &height, &channels) != 0) {
-        // A BMP's height is signed: negative lists the rows top first, as the decoder reads it.
-        if (file[0] == 'B' && file[1] == 'M' && height < 0 && height != INT_MIN) height = -height;
-        return true;
+        // A BMP's sides are signed: a negative height lists the rows top first, as the
+        // decoder reads it; a negative width is none a picture has.
+        const bool bmp = file[0] == 'B' && file[1] == 'M';
+        if (bmp && height < 0 && height != INT_MIN) height = -height;
+        if (!bmp || width >= 0) return true;
+        if (reason != nullptr) *reason = "bad BMP";
+        return false;
     }
     if (reason != nullptr) *reason = headerFailure(file);
     return false;

@@ -142,6 +142,7 @@ bool bmpEndsEarly(const std::vector<uint8_t> &file) {
         bits = littleEndian16(file, 24);
     } else if (infoSize >= 40) {
         const int64_t height = int32_t(littleEndian32(file, 22));
+        if (int32_t(littleEndian32(file, 18)) < 0) return false;  // damaged: a width is never negative
         width = littleEndian32(file, 18);
         rows = uint64_t(height < 0 ? -height : height);  // negative: top row first
         bits = littleEndian16(file, 28);
