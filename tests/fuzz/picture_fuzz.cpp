@@ -4,7 +4,8 @@
 // over the stand-in's surfaces; this executable exports the host's two callbacks.
 // Each input is decoded twice, over a stack painted differently, and once more as read
 // in pieces: a result that differs (memory read that was never written, a piece read
-// otherwise than the whole) is a finding, and so is a decoding of more than a second.
+// otherwise than the whole) is a finding, and so is a decoding that takes longer than
+// its picture's size accounts for.
 #include <windows.h>
 
 #include <algorithm>
@@ -73,13 +74,19 @@ void windowFor(const tools::Picture &picture, int32_t &width, int32_t &height) {
     for (volatile uint8_t &b : area) b = byte;
 }
 
-// The decoding, timed: one of more than a second is a finding.
+// The decoding, timed: one of more than a second, and a second more per Mi pixels its
+// header gives, is a finding. The decoders' work should follow the picture's size,
+// never the file's tricks (a JPEG's empty scans); a picture of 32 Mi pixels takes a
+// few seconds here, under the sanitizers.
 tools::DecodedPicture decodeTimed(const std::vector<uint8_t> &file) {
+    const tools::PictureHeader header = tools::readPictureHeader(file, "the picture");
+    const double allowed = 1.0 + double(int64_t{header.width} * header.height) / double(1 << 20);
     const auto start = std::chrono::steady_clock::now();
     tools::DecodedPicture decoded = tools::decodePicture(file, "the picture");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (seconds > 1.0) {
-        std::fprintf(stderr, "decoding took %.2f s\n", seconds);
+    if (seconds > allowed) {
+        std::fprintf(stderr, "decoding took %.2f s, more than the %.2f s of its %dx%d\n", seconds, allowed,
+                     int(header.width), int(header.height));
         std::abort();
     }
     return decoded;
