@@ -43,9 +43,10 @@ constexpr uint64_t maxJpegScanWork = uint64_t{1} << 30;
 // is refused unread (pictureFileTooLarge).
 constexpr uint64_t maxPictureFileBytes = 0x7fffffff;
 // The most bytes of a picture file the decoders are given, a PNG's ancillary chunks left
-// out (picture_bytes.h): twice what the largest picture's rows take uncompressed, so
-// the file and the decoder's memory stay within 1.5 GiB.
-constexpr uint64_t maxPictureDataBytes = uint64_t{512} << 20;
+// out (picture_bytes.h): a quarter more than the rows of the costliest picture (a 16-bit
+// PNG with alpha) take uncompressed, so the file and the decoder's memory stay within
+// 1.4 GiB and reading it takes a moment.
+constexpr uint64_t maxPictureDataBytes = uint64_t{320} << 20;
 // The most a pipe or a device is read for a picture: it has no size to check first,
 // and may never end (/dev/zero).
 // 128 MiB is the largest BMP of 32 Mi pixels.

@@ -18,16 +18,23 @@ PictureBytes::PictureBytes(uint64_t expected) {
     kept_.reserve(size_t(std::min(expected, maxPictureDataBytes + 1)));
 }
 
+// Past the limit one byte is kept, to show it was passed: the bytes never outgrow the
+// allocation made for them.
+void PictureBytes::keep(const uint8_t *bytes, size_t size) {
+    const uint64_t room = maxPictureDataBytes + 1 - std::min<uint64_t>(kept_.size(), maxPictureDataBytes + 1);
+    kept_.insert(kept_.end(), bytes, bytes + size_t(std::min<uint64_t>(size, room)));
+}
+
 void PictureBytes::add(const uint8_t *bytes, size_t size) {
     // The signature decides the form: the first 8 bytes are kept as they are.
     while (form_ == Form::unknown && size > 0) {
-        kept_.push_back(*bytes++);
+        keep(bytes++, 1);
         --size;
         if (kept_.back() != pngSignature[kept_.size() - 1]) form_ = Form::other;
         else if (kept_.size() == sizeof pngSignature) form_ = Form::png;
     }
     if (form_ == Form::png) addPng(bytes, size);
-    else kept_.insert(kept_.end(), bytes, bytes + size);
+    else keep(bytes, size);
 }
 
 // Chunks: a 4-byte length, a 4-byte type, the data and a 4-byte CRC. A type whose first
@@ -50,14 +57,14 @@ void PictureBytes::addPng(const uint8_t *bytes, size_t size) {
             if (dropping_) {
                 // An empty chunk of its type and a CRC the decoders do not check.
                 const uint8_t empty[12] = {0, 0, 0, 0, header_[4], header_[5], header_[6], header_[7], 0, 0, 0, 0};
-                kept_.insert(kept_.end(), empty, empty + sizeof empty);
+                keep(empty, sizeof empty);
             } else {
-                kept_.insert(kept_.end(), header_, header_ + sizeof header_);
+                keep(header_, sizeof header_);
             }
             continue;
         }
         const size_t taken = size_t(std::min<uint64_t>(size, left_));
-        if (!dropping_) kept_.insert(kept_.end(), bytes, bytes + taken);
+        if (!dropping_) keep(bytes, taken);
         left_ -= taken;
         bytes += taken;
         size -= taken;

@@ -24,11 +24,13 @@ public:
     // The bytes for the decoders, once the file has ended: a chunk the file ends inside
     // keeps the length it gave, so the file still reads as cut short.
     std::vector<uint8_t> finish();
-    // The bytes held so far; the decoders are given at most maxPictureDataBytes.
+    // The bytes held so far; the decoders are given at most maxPictureDataBytes, and
+    // past it no more than a byte more is held.
     uint64_t held() const { return kept_.size(); }
 
 private:
     void addPng(const uint8_t *bytes, size_t size);
+    void keep(const uint8_t *bytes, size_t size);
 
     std::vector<uint8_t> kept_;
     enum class Form { unknown, png, other } form_ = Form::unknown;
