@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "picture.h"
+#include "picture_bytes.h"
 
 namespace pixelate::tools {
 namespace {
@@ -192,6 +193,81 @@ TEST(PictureFormats, JpegScansAreBounded) {
                 << scans;
         }
     }
+}
+
+// Leaves the stack below the caller holding the byte: a decoder that reads memory it
+// never wrote then decodes differently after each painting.
+[[gnu::noinline]] void paintStack(uint8_t byte) {
+    volatile uint8_t area[256 * 1024];
+    for (volatile uint8_t &b : area) b = byte;
+}
+
+// Palette entries past those the file lists are opaque black, whatever memory held.
+TEST(PictureFormats, PixelsPastThePaletteAreBlack) {
+    for (const char *name : {"png-palette-past-plte.png", "png-interlaced-palette-past-plte.png",
+                             "bmp-palette-past-table.bmp"}) {
+        const std::vector<uint8_t> file = readBytes(std::filesystem::path(FUZZ_PICTURES) / name);
+        paintStack(0x00);
+        const DecodedPicture first = decodePicture(file, name);
+        paintStack(0xA5);
+        const DecodedPicture second = decodePicture(file, name);
+        ASSERT_TRUE(first.status.ok()) << statusText(first.status);
+        EXPECT_EQ(first.picture.pixels, second.picture.pixels) << name;
+        // Every pixel but those of the first entries listed names one past them.
+        const auto black = std::count(first.picture.pixels.begin(), first.picture.pixels.end(), 0x000000u);
+        EXPECT_GT(black, int64_t(first.picture.pixels.size()) / 2) << name;
+    }
+}
+
+// Every seed read in pieces of any size, its PNG ancillary chunks dropped, decodes as the
+// whole file does, or fails with the same sentence; a cut in a dropped chunk still reads
+// as cut short. The chunks dropped cost no memory.
+TEST(PictureFormats, BytesReadInPiecesDecodeAsTheWholeFile) {
+    for (const auto &entry : std::filesystem::directory_iterator(FUZZ_PICTURES)) {
+        const std::vector<uint8_t> whole = readBytes(entry.path());
+        const std::string name = entry.path().filename().string();
+        const DecodedPicture expected = decodePicture(whole, name);
+        for (const size_t piece : {size_t{1}, size_t{7}, size_t{4096}}) {
+            PictureBytes bytes(whole.size());
+            for (size_t at = 0; at < whole.size(); at += piece)
+                bytes.add(whole.data() + at, std::min(piece, whole.size() - at));
+            const DecodedPicture decoded = decodePicture(bytes.finish(), name);
+            EXPECT_EQ(statusText(decoded.status), statusText(expected.status)) << name << " in pieces of " << piece;
+            EXPECT_EQ(decoded.picture.pixels, expected.picture.pixels) << name;
+        }
+    }
+    const std::vector<uint8_t> png = readBytes(std::filesystem::path(FUZZ_PICTURES) / "png-rgb.png");
+    std::vector<uint8_t> text = {0x00, 0x10, 0x00, 0x00, 't', 'E', 'X', 't'};
+    text.resize(text.size() + 0x100000 + 4, 'x');
+    PictureBytes bytes;
+    bytes.add(png.data(), 33);
+    bytes.add(text.data(), text.size());
+    EXPECT_EQ(bytes.held(), 33u + 12u);
+    bytes.add(png.data() + 33, png.size() - 33);
+    EXPECT_TRUE(decodePicture(bytes.finish(), "text").status.ok());
+    PictureBytes cut;
+    cut.add(png.data(), 33);
+    cut.add(text.data(), 1000);
+    EXPECT_EQ(decodePicture(cut.finish(), "cut").status.detail, "the file ends early: it may be cut short");
+}
+
+// A scan goes over its band in every block it covers, data or none: a few KB of empty
+// refinement scans over the largest picture are refused before any is decoded.
+TEST(PictureFormats, JpegScanWorkIsBounded) {
+    const DecodedPicture decoded = decodePicture(
+        readBytes(std::filesystem::path(FUZZ_PICTURES) / "jpeg-refinement-scans-16384x2048.jpg"), "picture 'scans.jpg'");
+    EXPECT_EQ(statusText(decoded.status),
+              "cannot decode picture 'scans.jpg': the JPEG's scans go over more than 1 Gi coefficients in all (each "
+              "scan every block it covers): the decoder goes over at most 1 Gi");
+}
+
+// A BMP's sides are signed: a negative width is a damaged header, not a width of 2^32 - 16.
+TEST(PictureFormats, BmpWithANegativeWidthIsDamaged) {
+    std::vector<uint8_t> file = makeBmp(16, 8, 24, false);
+    const std::vector<uint8_t> negative = {0xf0, 0xff, 0xff, 0xff};
+    std::copy(negative.begin(), negative.end(), file.begin() + 18);
+    EXPECT_EQ(statusText(decodePicture(file, "picture 'w.bmp'").status),
+              "cannot read picture 'w.bmp': the BMP file is damaged: its header is invalid");
 }
 
 // The preview's fixtures cut as a user found them.

@@ -29,7 +29,9 @@ const std::regex sentence(
     "|it has no pixels( \\(-?[0-9]+x-?[0-9]+\\))?"
     "|it is a [^:]+, which the decoder does not read: save it [A-Za-z0-9 -]+"
     "|decoding it takes more than [0-9]+ MiB"
-    "|corrupt JPEG: a Huffman table of more than 256 codes)"
+    "|corrupt JPEG: a Huffman table of more than 256 codes"
+    "|the JPEG has more than 256 scans: the decoder reads at most 256"
+    "|the JPEG's scans go over [^:]+: the decoder goes over at most 1 Gi)"
     "|the picture is [0-9]+x[0-9]+: the largest is 16384 on a side and 33554432 pixels in all \\(such as 8192x4096\\)");
 
 void expectSentence(const std::vector<uint8_t> &file, const std::string &what) {

@@ -38,6 +38,14 @@ INSTANTIATE_TEST_SUITE_P(
          "\r\n  \t\n  redraw/4\r\n",
          {"s.txt:3:3: warning: the library skips 're' before \"draw\""}},
         {"no_newline_at_the_end", "draw/1\nhello", {"s.txt:2:1: error: refused: it has no \"draw\""}},
+        // A lone \r ends a line as editors end it; \r\n ends one line.
+        {"lone_carriage_returns",
+         "draw/4\rredraw/4\r\n\rhello\r",
+         {"s.txt:2:1: warning: the library skips 're' before \"draw\"", "s.txt:4:1: error: refused: it has no \"draw\""}},
+        // Bytes that are no part of valid UTF-8, and control characters, are shown as \xNN.
+        {"invalid_utf8_shown_escaped",
+         "draw/8px\xff\xc3\xa9\xe0\x80\x80\x1b[2J,1",
+         {"s.txt:1:7: warning: the library ignores 'px\\xFF\xc3\xa9\\xE0\\x80\\x80\\x1B[2J' after a number"}},
         {"no_slash", "  draw 4", {"s.txt:1:3: error: refused: no \"/\" follows \"draw\""}},
         {"five_fields",
          "draw/16,1,100,50,299",

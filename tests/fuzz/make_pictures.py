@@ -73,7 +73,7 @@ def png_row(xs, y, colour_type, depth, zero, entries=4):
     return b"\0" + bytes(out)
 
 
-def png(w, h, colour_type=2, depth=8, interlace=0, extra=b"", zero=False, header_depth=None, entries=4):
+def png(w, h, colour_type=2, depth=8, interlace=0, extra=b"", zero=False, header_depth=None, entries=4, listed=None):
     if interlace:
         raw = b""
         for x0, y0, dx, dy in ADAM7:
@@ -83,17 +83,18 @@ def png(w, h, colour_type=2, depth=8, interlace=0, extra=b"", zero=False, header
     else:
         raw = b"".join(png_row(list(range(w)), y, colour_type, depth, zero, entries) for y in range(h))
     ihdr = struct.pack(">IIBBBBB", w, h, header_depth or depth, colour_type, 0, 0, interlace)
-    palette = chunk(b"PLTE", bytes(c for i in range(entries) for c in colour(i, i))) if colour_type == 3 else b""
+    listed = entries if listed is None else listed
+    palette = chunk(b"PLTE", bytes(c for i in range(listed) for c in colour(i, i))) if colour_type == 3 else b""
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + palette + extra + chunk(b"IDAT", zlib.compress(raw, 9))
             + chunk(b"IEND", b""))
 
 
 # BMP and TGA -------------------------------------------------------------------
 
-def bmp(w, h, bits=24, top_down=False, claimed_height=None, compression=0, body=None):
+def bmp(w, h, bits=24, top_down=False, claimed_height=None, compression=0, body=None, listed=None):
     palette = b""
     if bits <= 8:
-        palette = b"".join(bytes((*colour(i, i)[::-1], 0)) for i in range(1 << bits))
+        palette = b"".join(bytes((*colour(i, i)[::-1], 0)) for i in range(listed or 1 << bits))
     stride = (w * bits + 31) // 32 * 4
     if body is None:
         rows = []
@@ -109,7 +110,7 @@ def bmp(w, h, bits=24, top_down=False, claimed_height=None, compression=0, body=
             rows.append(row.ljust(stride, b"\0"))
         body = b"".join(rows if top_down else reversed(rows))
     height = claimed_height if claimed_height is not None else (-h if top_down else h)
-    info = struct.pack("<IiiHHIIiiII", 40, w, height, 1, bits, compression, len(body), 2835, 2835, 0, 0)
+    info = struct.pack("<IiiHHIIiiII", 40, w, height, 1, bits, compression, len(body), 2835, 2835, listed or 0, 0)
     offset = 14 + len(info) + len(palette)
     return b"BM" + struct.pack("<IHHI", offset + len(body), 0, 0, offset) + info + palette + body
 
@@ -197,6 +198,13 @@ def jpeg(w, h, components=1, progressive=False, sampling=0x11, scan=None):
     return b"\xff\xd8" + dqt + sof + dht + sos + data + b"\xff\xd9"
 
 
+def jpeg_scans_only(w, h):
+    """A progressive grey JPEG up to its DC scan's header: no coded data, no end marker."""
+    whole = jpeg(w, h, 1, progressive=True)
+    scan = whole.index(b"\xff\xda")
+    return whole[:scan + 2 + struct.unpack(">H", whole[scan + 2:scan + 4])[0]]
+
+
 # The corpus --------------------------------------------------------------------
 
 def seeds():
@@ -262,6 +270,16 @@ def seeds():
         "bmp-rows-2-31-minus-1.bmp": bmp(1, 1, claimed_height=(1 << 31) - 1),
         "bmp-rle8-past-end.bmp": bmp(W, H, 8, compression=1, body=b"\xff\x05" * 40 + b"\x00\x02\xff\xff" + b"\x00\x01"),
         "tga-rle-truncated.tga": tga(W, H, rle=True)[:-20],
+        # A DC scan and 255 refinement scans of the whole band over 16384 x 2048, each
+        # scan one zero byte (the decoder reads zeros past it) and the AC table's one code
+        # a run of 16383 empty blocks: 3 KB that take the decoder 8 Gi coefficient steps.
+        "jpeg-refinement-scans-16384x2048.jpg": jpeg_scans_only(16384, 2048) + b"\0"
+        + segment(0xC4, b"\x11" + bytes([1] + [0] * 15) + b"\xe0")
+        + (segment(0xDA, b"\x01\x01\x01\x01\x3f\x10") + b"\0") * 255 + b"\xff\xd9",
+        # Pixels naming palette entries past those the file lists: decoded as opaque black.
+        "png-palette-past-plte.png": png(W, H, 3, entries=200, listed=1),
+        "png-interlaced-palette-past-plte.png": png(W, H, 3, 8, 1, entries=200, listed=1),
+        "bmp-palette-past-table.bmp": bmp(W, H, 8, listed=2),
         "tga-map-index-past-map.tga": tga(W, H, mapped=True, map_length=2),
     }
     return {**valid, **odd}

@@ -2,8 +2,13 @@
 // its size checked, the decoding within its limits, the fit to a window, the picture
 // painted into a frame surface, and Draw over it. The plug-in is the library itself,
 // over the stand-in's surfaces; this executable exports the host's two callbacks.
+// Each input is decoded twice, over a stack painted differently, and once more as read
+// in pieces: a result that differs (memory read that was never written, a piece read
+// otherwise than the whole) is a finding, and so is a decoding that takes longer than
+// its picture's size accounts for.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,8 +19,11 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+
 #include "frame_surface.h"
 #include "picture.h"
+#include "picture_bytes.h"
 #include "pixelate.h"
 
 namespace {
@@ -60,6 +68,40 @@ void windowFor(const tools::Picture &picture, int32_t &width, int32_t &height) {
     if (height < 1) height = 1;
 }
 
+// Leaves the stack below the caller holding the byte.
+[[gnu::noinline]] void paintStack(uint8_t byte) {
+    volatile uint8_t area[256 * 1024];
+    for (volatile uint8_t &b : area) b = byte;
+}
+
+// The decoding, timed: one of more than a second, and a second more per Mi pixels its
+// header gives, is a finding. The decoders' work should follow the picture's size,
+// never the file's tricks (a JPEG's empty scans); a picture of 32 Mi pixels takes a
+// few seconds here, under the sanitizers.
+tools::DecodedPicture decodeTimed(const std::vector<uint8_t> &file) {
+    const tools::PictureHeader header = tools::readPictureHeader(file, "the picture");
+    const double allowed = 1.0 + double(int64_t{header.width} * header.height) / double(1 << 20);
+    const auto start = std::chrono::steady_clock::now();
+    tools::DecodedPicture decoded = tools::decodePicture(file, "the picture");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (seconds > allowed) {
+        std::fprintf(stderr, "decoding took %.2f s, more than the %.2f s of its %dx%d\n", seconds, allowed,
+                     int(header.width), int(header.height));
+        std::abort();
+    }
+    return decoded;
+}
+
+void checkSame(const tools::DecodedPicture &first, const tools::DecodedPicture &second, const char *what) {
+    if (tools::statusText(first.status) == tools::statusText(second.status) &&
+        first.picture.width == second.picture.width && first.picture.height == second.picture.height &&
+        first.picture.pixels == second.picture.pixels)
+        return;
+    std::fprintf(stderr, "%s: '%s' then '%s'\n", what, tools::statusText(first.status).c_str(),
+                 tools::statusText(second.status).c_str());
+    std::abort();
+}
+
 void send(const char *command) {
     char text[32];
     std::snprintf(text, sizeof text, "%s", command);
@@ -93,8 +135,18 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const tools::DecodedPicture decoded = tools::decodePicture(std::vector<uint8_t>(data, data + size), "the picture");
+    const std::vector<uint8_t> file(data, data + size);
+    paintStack(0x00);
+    const tools::DecodedPicture decoded = decodeTimed(file);
     checkDecoded(decoded);
+    paintStack(0xA5);
+    checkSame(decoded, decodeTimed(file), "decoded twice");
+    // In pieces of a size the input picks, as the preview reads a file.
+    tools::PictureBytes pieces(size);
+    const size_t piece = 1 + (size > 0 ? data[size - 1] : 0);
+    for (size_t at = 0; at < size; at += piece) pieces.add(data + at, std::min(piece, size - at));
+    const std::vector<uint8_t> kept = pieces.finish();
+    if (kept != file) checkSame(decoded, decodeTimed(kept), "read in pieces");
     if (!decoded.status.ok()) return 0;
 
     int32_t width = 0;

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
+#include "input_file.h"
 #include "run_plan.h"
 #include "script_check.h"
 
@@ -15,50 +15,38 @@ namespace {
 
 void print(std::FILE *out, const std::string &line) { std::fprintf(out, "%s\n", line.c_str()); }
 
-// Why a file cannot be opened for reading, or "" if it can; file is then open.
-std::string openFile(const std::string &path, std::FILE *&file) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return "it is a folder";
-    file = std::fopen(path.c_str(), "rb");
-    return file == nullptr ? std::strerror(errno) : "";
-}
-
-// One file, line by line: its memory is the longest line.
+// One file, line by line: its memory is the longest line. Only a regular file of at
+// most maxScriptFileBytes is read: a pipe or a device might never end.
 void checkFile(const std::string &path, int32_t windowWidth, int32_t windowHeight, std::FILE *out,
                CheckTotals &totals) {
     ++totals.files;
-    std::FILE *file = nullptr;
-    std::string problem = openFile(path, file);
-    tools::ScriptCheck check;
+    tools::InputFile input(path, true);
+    std::string problem = input.problem();
+    if (problem.empty() && input.size() > tools::maxScriptFileBytes)
+        problem = "it is larger than " + tools::bytesText(tools::maxScriptFileBytes);
+    tools::ScriptReader reader(windowWidth, windowHeight);
+    tools::ScriptCheck &check = reader.check;
+    auto flush = [&] {
+        for (const tools::ScriptFinding &finding : check.findings) print(out, tools::diagnosticLine(path, finding));
+        check.findings.clear();
+    };
     if (problem.empty()) {
-        std::string line;
-        int64_t number = 1;
         char chunk[65536];
         size_t got = 0;
-        auto flush = [&] {
-            for (const tools::ScriptFinding &finding : check.findings) print(out, tools::diagnosticLine(path, finding));
-            check.findings.clear();
-        };
-        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-            for (size_t from = 0; from < got;) {
-                const char *newline = static_cast<const char *>(std::memchr(chunk + from, '\n', got - from));
-                const size_t end = newline == nullptr ? got : size_t(newline - chunk);
-                line.append(chunk + from, end - from);
-                from = end;
-                if (newline == nullptr) break;
-                tools::checkScriptLine(check, number++, line, windowWidth, windowHeight);
-                flush();
-                line.clear();
-                ++from;
-            }
-        }
-        if (std::ferror(file) != 0) {
-            problem = std::strerror(errno);
-        } else {
-            tools::checkScriptLine(check, number, line, windowWidth, windowHeight);
+        uint64_t read = 0;
+        while (read <= tools::maxScriptFileBytes && (got = std::fread(chunk, 1, sizeof chunk, input.file())) > 0) {
+            read += got;
+            reader.add(chunk, got);
             flush();
         }
-        std::fclose(file);
+        if (std::ferror(input.file()) != 0) {
+            problem = std::strerror(errno);
+        } else if (read > tools::maxScriptFileBytes) {
+            problem = "it grew past " + tools::bytesText(tools::maxScriptFileBytes) + " while read";
+        } else {
+            reader.finish();
+            flush();
+        }
     }
     totals.commands += check.commands;
     totals.errors += check.errors;

@@ -81,7 +81,7 @@ private:
 std::string summaryOf(const RunPlan &plan, const Picture &picture, const std::vector<std::string> &written) {
     std::string walks;
     for (const PlannedCommand &command : plan.commands) {
-        walks += (walks.empty() ? "" : "; ") + command.text + ": block " + std::to_string(command.report.startBlockSize);
+        walks += (walks.empty() ? "" : "; ") + pixelate::tools::shownText(command.text) + ": block " + std::to_string(command.report.startBlockSize);
         if (command.report.endBlockSize != command.report.startBlockSize)
             walks += ".." + std::to_string(command.report.endBlockSize);
     }

@@ -1,44 +1,55 @@
 #include "picture_file.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <utility>
 #include <vector>
 
 #include "errors.h"
+#include "input_file.h"
+#include "picture_bytes.h"
 
 namespace preview {
 
 namespace {
 
-// The file's bytes, up to the decoders' limit: a regular file larger than that is
-// refused unread, anything else (a pipe, a device) read no further than a byte past it.
+// The bytes the decoders need, read in pieces: a regular file is sized first and one
+// past the decoders' limit refused unread; a pipe or a device is read no further than
+// maxStreamedPictureBytes. What is kept is held to maxPictureDataBytes.
 std::vector<uint8_t> readFile(const std::string &path) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (std::filesystem::is_directory(status)) throw RunFailure("cannot read picture '" + path + "': it is a folder");
+    namespace tools = pixelate::tools;
     const std::string subject = "picture '" + path + "'";
-    const auto tooLarge = [&subject] {
-        return RunFailure(pixelate::tools::statusText(pixelate::tools::pictureFileTooLarge(subject)));
+    tools::InputFile input(path, false);
+    if (input.file() == nullptr) throw RunFailure("cannot read " + subject + ": " + input.problem());
+    const uint64_t limit = input.regular() ? tools::maxPictureFileBytes : tools::maxStreamedPictureBytes;
+    const auto tooLarge = [&] {
+        if (input.regular()) return RunFailure(tools::statusText(tools::pictureFileTooLarge(subject)));
+        return RunFailure("cannot read " + subject + ": it is not a regular file and gives more than " +
+                          tools::bytesText(limit));
     };
-    if (std::filesystem::is_regular_file(status) &&
-        std::filesystem::file_size(path, error) > pixelate::tools::maxPictureFileBytes && !error)
-        throw tooLarge();
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) throw RunFailure("cannot read picture '" + path + "': " + std::strerror(errno));
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
+    if (input.size() > limit) throw tooLarge();
+    tools::PictureBytes bytes(input.size());
+    std::vector<uint8_t> piece(size_t{1} << 20);
+    uint64_t read = 0;
     size_t got = 0;
-    while (bytes.size() <= pixelate::tools::maxPictureFileBytes &&
-           (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) throw RunFailure("cannot read picture '" + path + "': read error");
-    if (bytes.size() > pixelate::tools::maxPictureFileBytes) throw tooLarge();
-    return bytes;
+    while (read <= limit && bytes.held() <= tools::maxPictureDataBytes) {
+        // A regular file's chunks that no decoder reads are passed over, not read, up to its end.
+        const uint64_t skipped = input.regular() && read < input.size() ? std::min(bytes.droppable(), input.size() - read) : 0;
+        if (skipped > 0 && input.skip(skipped)) {
+            read += skipped;
+            bytes.skip(skipped);
+            continue;
+        }
+        if ((got = std::fread(piece.data(), 1, piece.size(), input.file())) == 0) break;
+        read += got;
+        bytes.add(piece.data(), got);
+    }
+    if (std::ferror(input.file()) != 0) throw RunFailure("cannot read " + subject + ": read error");
+    if (read > limit) throw tooLarge();
+    if (bytes.held() > tools::maxPictureDataBytes)
+        throw RunFailure("cannot read " + subject + ": the picture data in it is larger than " +
+                         tools::bytesText(tools::maxPictureDataBytes));
+    return bytes.finish();
 }
 
 }  // namespace

@@ -13,14 +13,16 @@ RunPlan planRun(const std::vector<std::string> &commands, int32_t windowWidth, i
         tools::planRun(commands, windowWidth, windowHeight, tools::RunRhythm{settings.drawsPerTick, settings.heldFrames});
     for (const PlannedCommand &command : plan.commands) {
         if (command.report.taken == 0)
-            throw RunFailure("Message did not take '" + command.text + "': " + tools::refusalText(command.report));
+            throw RunFailure("Message did not take '" + tools::shownText(command.text) +
+                             "': " + tools::refusalText(command.report));
         if (command.firstFrame + command.frames > settings.maxFrames)
             throw RunFailure("the run has more than " + tools::counted(settings.maxFrames, "frame") + ": '" +
-                             command.text + "' alone draws " + std::to_string(command.frames) + " (see --max-frames)");
+                             tools::shownText(command.text) + "' alone draws " + std::to_string(command.frames) +
+                             " (see --max-frames)");
         for (const std::string &warning : tools::warningTexts(command.report))
-            plan.warnings.push_back("'" + command.text + "': " + warning);
+            plan.warnings.push_back("'" + tools::shownText(command.text) + "': " + warning);
         for (const std::string &note : tools::noteTexts(command.report))
-            plan.notes.push_back("'" + command.text + "': " + note);
+            plan.notes.push_back("'" + tools::shownText(command.text) + "': " + note);
     }
     return plan;
 }

@@ -24,9 +24,7 @@ Skipped skippedText(const char *base, const char *from, const char *to) {
         if (pixelate::isFieldSpace(*p)) continue;
         const char *last = to;
         while (last > p && pixelate::isFieldSpace(last[-1])) --last;
-        const std::string skipped(p, last);
-        if (skipped.size() <= quotedBytes) return Skipped{p - base, skipped};
-        return Skipped{p - base, skipped.substr(0, wholeCharactersWithin(skipped, quotedBytes)) + "…"};
+        return Skipped{p - base, shownText(std::string(p, last))};
     }
     return Skipped{};
 }
@@ -324,6 +322,47 @@ size_t wholeCharactersWithin(const std::string &text, size_t limit) {
     size_t length = std::min(text.size(), limit);
     while (length < text.size() && length > 0 && (uint8_t(text[length]) & 0xc0) == 0x80) --length;
     return length;
+}
+
+namespace {
+
+// The length of the valid UTF-8 character at text[at], or 0 (RFC 3629: no overlong
+// form, no surrogate, nothing past U+10FFFF).
+size_t validCharacterAt(const std::string &text, size_t at) {
+    const auto byte = [&text](size_t i) { return i < text.size() ? uint8_t(text[i]) : uint8_t(0); };
+    const uint8_t lead = byte(at);
+    const auto follows = [&](size_t i) { return (byte(at + i) & 0xc0) == 0x80; };
+    if (lead < 0x80) return 1;
+    if (lead >= 0xc2 && lead <= 0xdf) return follows(1) ? 2 : 0;
+    const uint8_t second = byte(at + 1);
+    if (lead >= 0xe0 && lead <= 0xef) {
+        if ((lead == 0xe0 && second < 0xa0) || (lead == 0xed && second > 0x9f)) return 0;
+        return follows(1) && follows(2) ? 3 : 0;
+    }
+    if (lead >= 0xf0 && lead <= 0xf4) {
+        if ((lead == 0xf0 && second < 0x90) || (lead == 0xf4 && second > 0x8f)) return 0;
+        return follows(1) && follows(2) && follows(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string shownText(const std::string &text) {
+    const size_t kept = text.size() <= quotedBytes ? text.size() : wholeCharactersWithin(text, quotedBytes);
+    std::string shown;
+    for (size_t at = 0; at < kept;) {
+        const uint8_t byte = uint8_t(text[at]);
+        const size_t length = std::min(validCharacterAt(text, at), kept - at);
+        if (length == 0 || (byte < 0x20 && byte != '\t') || byte == 0x7f) {
+            shown += format("\\x%02X", unsigned(byte));
+            ++at;
+            continue;
+        }
+        shown.append(text, at, length);
+        at += length;
+    }
+    return kept < text.size() ? shown + "…" : shown;
 }
 
 std::string commandAsRead(const CommandReport &report) {

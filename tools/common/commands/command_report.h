@@ -53,7 +53,7 @@ struct CommandReport {
     int32_t visibleHeight = 0;
     int64_t walkLength = 0;  // block sizes the animation draws, start to end; 0 when refused
     uint32_t warnings = 0;   // Warning bits
-    // Skipped texts, each quoted by its first 60 bytes and "…" when longer.
+    // Skipped texts, each as shownText gives it.
     std::string ignoredText;  // the first text the reader skips after a number, up to the end of its field
     std::string textBeforeKeyword;  // what the reader skips before "draw", white space trimmed
     std::string textBeforeSlash;    // ... and between "draw" and the "/"
@@ -104,6 +104,11 @@ int32_t noteCount(const CommandReport &report);
 // How many of the first bytes of text, at most limit, end on a whole UTF-8 character:
 // where a long text is cut to be shown by its start.
 size_t wholeCharactersWithin(const std::string &text, size_t limit);
+
+// A text as a message quotes it: its first 60 bytes, on a whole character, and "…"
+// when longer; each byte that is no part of valid UTF-8, and each control character
+// but tab, as \xNN, so that a terminal or an editor shows the message as text.
+std::string shownText(const std::string &text);
 
 // "draw/16,1" or "draw/16,1,100,50,299,149": what a taken text sets, as the library reads it.
 std::string commandAsRead(const CommandReport &report);

@@ -2,6 +2,8 @@
 
 #include "command_report.h"
 
+#include <utility>
+
 namespace pixelate::tools {
 
 LineKind lineKind(const std::string &line) {
@@ -44,16 +46,32 @@ void checkScriptLine(ScriptCheck &check, int64_t lineNumber, std::string line, i
     }
 }
 
-ScriptCheck checkScript(const std::string &text, int32_t windowWidth, int32_t windowHeight) {
-    ScriptCheck check;
-    int64_t number = 1;
-    for (size_t from = 0; from <= text.size(); ++number) {
-        size_t end = text.find('\n', from);
-        if (end == std::string::npos) end = text.size();
-        checkScriptLine(check, number, text.substr(from, end - from), windowWidth, windowHeight);
+void ScriptReader::add(const char *bytes, size_t size) {
+    for (size_t from = 0; from < size;) {
+        if (afterReturn_ && bytes[from] == '\n') ++from;
+        afterReturn_ = false;
+        size_t end = from;
+        while (end < size && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+        line_.append(bytes + from, end - from);
+        if (end == size) return;
+        afterReturn_ = bytes[end] == '\r';
+        endLine();
         from = end + 1;
     }
-    return check;
+}
+
+void ScriptReader::finish() { endLine(); }
+
+void ScriptReader::endLine() {
+    checkScriptLine(check, number_++, line_, windowWidth_, windowHeight_);
+    line_.clear();
+}
+
+ScriptCheck checkScript(const std::string &text, int32_t windowWidth, int32_t windowHeight) {
+    ScriptReader reader(windowWidth, windowHeight);
+    reader.add(text.data(), text.size());
+    reader.finish();
+    return std::move(reader.check);
 }
 
 std::string diagnosticLine(const std::string &file, const ScriptFinding &finding) {

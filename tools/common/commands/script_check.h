@@ -11,6 +11,9 @@
 
 namespace pixelate::tools {
 
+// The largest command file read: a million commands of 60 bytes fit.
+constexpr uint64_t maxScriptFileBytes = uint64_t{64} << 20;
+
 struct ScriptFinding {
     int64_t line = 0;    // from 1
     int64_t column = 0;  // from 1, in bytes of the line
@@ -44,7 +47,27 @@ std::string zeroByteNote(const std::string &line, int64_t *column = nullptr);
 void checkScriptLine(ScriptCheck &check, int64_t lineNumber, std::string line, int32_t windowWidth,
                      int32_t windowHeight);
 
-// Every line of text, split at "\n".
+// A command file's bytes checked as they come, in pieces of any size: each line once it
+// ends, at "\n", "\r\n" or a lone "\r" (as editors end lines), the last one at finish.
+class ScriptReader {
+public:
+    ScriptReader(int32_t windowWidth, int32_t windowHeight) : windowWidth_(windowWidth), windowHeight_(windowHeight) {}
+    void add(const char *bytes, size_t size);
+    void finish();
+
+    ScriptCheck check;  // a caller may take the findings as they come
+
+private:
+    void endLine();
+
+    int32_t windowWidth_;
+    int32_t windowHeight_;
+    std::string line_;
+    int64_t number_ = 1;
+    bool afterReturn_ = false;  // the last byte was "\r": a "\n" next ends no line
+};
+
+// Every line of text, as ScriptReader reads it.
 ScriptCheck checkScript(const std::string &text, int32_t windowWidth, int32_t windowHeight);
 
 // "file:line:column: warning: message", "...: note: message" or "file:line:column: error: refused: message".

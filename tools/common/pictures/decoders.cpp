@@ -1,5 +1,6 @@
 // stb_image, compiled here once, behind the functions of decoders.h. SIMD is off so that the x86 and x86-64
 // builds decode JPEG to the same pixels.
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 
@@ -45,12 +46,62 @@ void decoderFree(void *block) {
 
 }  // namespace
 
+// The blocks of each component of a JPEG frame, as its header (SOF) gives them:
+// whole MCUs of the largest sampling factors, each component's share of them.
+struct JpegFrame {
+    uint8_t ids[4] = {};
+    uint64_t blocks[4] = {};
+    size_t components = 0;
+    bool progressive = false;
+};
+
+JpegFrame readJpegFrame(const std::vector<uint8_t> &file, size_t at, size_t length, uint8_t marker) {
+    JpegFrame frame;
+    auto byteAt = [&file](size_t i) -> uint64_t { return i < file.size() ? file[i] : 0; };
+    frame.progressive = marker == 0xC2;
+    const uint64_t height = byteAt(at + 3) << 8 | byteAt(at + 4);
+    const uint64_t width = byteAt(at + 5) << 8 | byteAt(at + 6);
+    const size_t count = std::min<size_t>(size_t(byteAt(at + 7)), 4);
+    if (length < 8 + 3 * count) return frame;
+    uint64_t hMax = 1;
+    uint64_t vMax = 1;
+    for (size_t c = 0; c < count; ++c) {
+        hMax = std::max(hMax, byteAt(at + 9 + 3 * c) >> 4);
+        vMax = std::max(vMax, byteAt(at + 9 + 3 * c) & 15);
+    }
+    const uint64_t mcusAcross = (width + 8 * hMax - 1) / (8 * hMax);
+    const uint64_t mcusDown = (height + 8 * vMax - 1) / (8 * vMax);
+    for (size_t c = 0; c < count; ++c) {
+        frame.ids[c] = uint8_t(byteAt(at + 8 + 3 * c));
+        const uint64_t sampling = byteAt(at + 9 + 3 * c);
+        frame.blocks[c] = mcusAcross * (sampling >> 4) * mcusDown * (sampling & 15);
+    }
+    frame.components = count;
+    return frame;
+}
+
+// The coefficients a scan goes over: each block of its components, at each place of its
+// band (a baseline scan's is all 64).
+uint64_t jpegScanWork(const std::vector<uint8_t> &file, size_t at, const JpegFrame &frame) {
+    auto byteAt = [&file](size_t i) -> uint64_t { return i < file.size() ? file[i] : 0; };
+    const size_t count = size_t(byteAt(at + 2));
+    const uint64_t start = byteAt(at + 3 + 2 * count);
+    const uint64_t end = std::min<uint64_t>(byteAt(at + 4 + 2 * count), 63);
+    const uint64_t band = !frame.progressive ? 64 : end >= start ? end - start + 1 : 1;
+    uint64_t blocks = 0;
+    for (size_t s = 0; s < count; ++s)
+        for (size_t c = 0; c < frame.components; ++c)
+            if (frame.ids[c] == byteAt(at + 3 + 2 * s)) blocks += frame.blocks[c];
+    return blocks * band;
+}
+
 // What makes a JPEG unsafe to give stb_image 2.27, found by walking the markers as stb
 // reads them (segments skipped by their length, scans by their data up to the next
 // marker); nullptr if nothing. stb writes past its tables when a Huffman table (DHT)
 // lists more than 256 codes, both while reading the header and while decoding; and it
-// decodes every scan over all the blocks it covers, so the work grows with the scans,
-// which cost the file only a few bytes each (a progressive file writes about ten).
+// goes over every coefficient of a scan's band in every block the scan covers, whether
+// the scan holds data or not, so the work grows with the scans, which cost the file only
+// a few bytes each (a progressive file writes about ten).
 const char *jpegRefusal(const std::vector<uint8_t> &file) {
     // stb takes a file for a JPEG when it starts with a marker SOI, fill bytes before it allowed.
     const size_t size = file.size();
@@ -61,6 +112,8 @@ const char *jpegRefusal(const std::vector<uint8_t> &file) {
     auto isRestart = [](uint8_t marker) { return marker >= 0xD0 && marker <= 0xD7; };
     size_t at = soi + 1;
     size_t scans = 0;
+    uint64_t work = 0;
+    JpegFrame frame;
     while (at + 1 < size) {
         if (file[at] != 0xFF || file[at + 1] == 0xFF) {  // padding, or a fill byte before a marker
             ++at;
@@ -80,11 +133,15 @@ const char *jpegRefusal(const std::vector<uint8_t> &file) {
                 left = left > 17 + codes ? left - 17 - codes : 0;
             }
         }
-        at += length;
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) frame = readJpegFrame(file, at, length, marker);
         if (marker == 0xDA) {
             if (++scans > size_t(maxJpegScans)) return jpegScansReason;
-            while (at + 1 < size && !(file[at] == 0xFF && file[at + 1] != 0x00 && !isRestart(file[at + 1]))) ++at;
+            work += jpegScanWork(file, at, frame);
+            if (work > maxJpegScanWork) return jpegScanWorkReason;
         }
+        at += length;
+        if (marker == 0xDA)
+            while (at + 1 < size && !(file[at] == 0xFF && file[at + 1] != 0x00 && !isRestart(file[at + 1]))) ++at;
     }
     return nullptr;
 }
@@ -149,9 +206,13 @@ bool readPictureSize(const std::vector<uint8_t> &file, int &width, int &height, 
     }
     int channels = 0;
     if (stbi_info_from_memory(file.data(), int(file.size()), &width, &height, &channels) != 0) {
-        // A BMP's height is signed: negative lists the rows top first, as the decoder reads it.
-        if (file[0] == 'B' && file[1] == 'M' && height < 0 && height != INT_MIN) height = -height;
-        return true;
+        // A BMP's sides are signed: a negative height lists the rows top first, as the
+        // decoder reads it; a negative width is none a picture has.
+        const bool bmp = file[0] == 'B' && file[1] == 'M';
+        if (bmp && height < 0 && height != INT_MIN) height = -height;
+        if (!bmp || width >= 0) return true;
+        if (reason != nullptr) *reason = "bad BMP";
+        return false;
     }
     if (reason != nullptr) *reason = headerFailure(file);
     return false;

@@ -15,6 +15,11 @@ constexpr const char *fileTooLargeReason = "the file is larger than 2 GiB";
 // Why a JPEG of more than maxJpegScans scans is not given to the decoders.
 constexpr const char *jpegScansReason = "the JPEG has more than 256 scans: the decoder reads at most 256";
 
+// Why a JPEG whose scans go over more than maxJpegScanWork coefficients is not given to them.
+constexpr const char *jpegScanWorkReason =
+    "the JPEG's scans go over more than 1 Gi coefficients in all (each scan every block it covers): "
+    "the decoder goes over at most 1 Gi";
+
 // Whether the decoders can be given the file at all: false, with a reason, for the
 // faults they do not guard against themselves. The two functions below check it too.
 bool decodersCanRead(const std::vector<uint8_t> &file, std::string &reason);

@@ -34,9 +34,23 @@ constexpr size_t maxDecoderBytes = size_t{1} << 30;
 // the work grows with the scans (a progressive file holds about ten, each component's
 // coefficients refined in a few). 256 scans of 8192 x 4096 take about a second.
 constexpr int32_t maxJpegScans = 256;
+// The most coefficients a JPEG's scans may go over in all, about a second's decoding:
+// each scan goes over every place of its band in each block it covers, data or none.
+// The largest picture, 8192 x 4096 in three full components, progressive as encoders
+// write it, takes about 240 Mi.
+constexpr uint64_t maxJpegScanWork = uint64_t{1} << 30;
 // The largest picture file the decoders are given, 2 GiB less a byte; a larger one
 // is refused unread (pictureFileTooLarge).
 constexpr uint64_t maxPictureFileBytes = 0x7fffffff;
+// The most bytes of a picture file the decoders are given, a PNG's ancillary chunks left
+// out (picture_bytes.h): a quarter more than the rows of the costliest picture (a 16-bit
+// PNG with alpha) take uncompressed, so the file and the decoder's memory stay within
+// 1.4 GiB and reading it takes a moment.
+constexpr uint64_t maxPictureDataBytes = uint64_t{320} << 20;
+// The most a pipe or a device is read for a picture: it has no size to check first,
+// and may never end (/dev/zero).
+// 128 MiB is the largest BMP of 32 Mi pixels.
+constexpr uint64_t maxStreamedPictureBytes = uint64_t{128} << 20;
 // The window a host opens unless told otherwise: the test card's size.
 constexpr int32_t defaultWindowWidth = 640;
 constexpr int32_t defaultWindowHeight = 480;
@@ -88,8 +102,10 @@ DecodedPicture decodePicture(const std::vector<uint8_t> &file, const std::string
 // give is returned as it is.
 std::string describeDecoderFailure(const std::vector<uint8_t> &file, const std::string &decoderReason);
 
-// Whether a BMP's or TGA's pixel data runs past the file's end (the decoders would
-// draw the missing rows black); checked before decoding.
+// Whether a file is cut short where decoding would not say so, or only at a cost;
+// checked before decoding. A BMP's or TGA's pixel data running past the end would be
+// drawn black; a PNG chunk that does (or no IEND) fails only once the decoder has taken
+// the memory the chunk's length claims.
 bool pixelDataEndsEarly(const std::vector<uint8_t> &file);
 
 // The picture in a window of the given size: scaled to cover it and centred.

@@ -142,6 +142,7 @@ bool bmpEndsEarly(const std::vector<uint8_t> &file) {
         bits = littleEndian16(file, 24);
     } else if (infoSize >= 40) {
         const int64_t height = int32_t(littleEndian32(file, 22));
+        if (int32_t(littleEndian32(file, 18)) < 0) return false;  // damaged: a width is never negative
         width = littleEndian32(file, 18);
         rows = uint64_t(height < 0 ? -height : height);  // negative: top row first
         bits = littleEndian16(file, 28);
@@ -297,7 +298,7 @@ const DecoderReason *findReason(const std::string &word) {
 
 bool pixelDataEndsEarly(const std::vector<uint8_t> &file) {
     const Format format = formatOf(file);
-    return (format == Format::bmp || format == Format::tga) && endsEarly(format, file);
+    return (format == Format::bmp || format == Format::tga || format == Format::png) && endsEarly(format, file);
 }
 
 std::string describeDecoderFailure(const std::vector<uint8_t> &file, const std::string &decoderReason) {
