@@ -5,13 +5,13 @@
 import { guarded, instantiate, moduleProblem, putInput, wasm, whenRestarted } from './glue.mjs';
 import { decodeInWorker } from './decode.mjs';
 import { cancelExport, exportCheck, exportFrame, exportFrames, exportSheet } from './exports.mjs';
-import { $, sentence, showProblem, state } from './page.mjs';
+import { $, sentence, showNotice, showProblem, state } from './page.mjs';
 import { planRun, playOrPause, showCommandFrames, showFirstFrame, showFrame, showTime, step, stop } from './player.mjs';
 import { copyCommand, endDrag, moveDrag, nudgeRegion, regionFromFields, showRegion, startDrag } from './region.mjs';
-import { copyLink, readSetup } from './link.mjs';
+import { carriesSetup, copyLink, forgetFragment, readSetup } from './link.mjs';
 import { wireReport } from './report.mjs';
-import { addOrSelectLine, historyKey, keepPicture, keepSetup, keptPicture, keptSetup, openCommandsFile, recordTyping,
-  saveCommands, setBoxText, startHistory, startKeeping, warnIfLosing } from './session.mjs';
+import { addOrSelectLine, historyKey, holdKeeping, keepPicture, keepSetup, keptPicture, keptSetup, openCommandsFile,
+  recordTyping, saveCommands, setBoxText, setupOf, startHistory, startKeeping, warnIfLosing } from './session.mjs';
 import { fitCanvas, wireView } from './view.mjs';
 
 // A window of width x height: a fresh frame surface, then Initialize, as a host starts.
@@ -74,6 +74,16 @@ async function loadFile(file, keepWindow = false) {
   });
 }
 
+function useTestCard() {
+  stop();
+  showProblem('');
+  wasm.playgroundUseTestCard();
+  state.pictureName = 'test card';
+  state.pictureFile = null;
+  keepPicture(null, null);
+  guarded(() => openWindow(state.width, state.height));
+}
+
 // A typed side as the module takes it: anything but a whole number in 32 bits as 0.
 function typedSide(id) {
   const value = Number($(id).value.trim() || NaN);
@@ -106,12 +116,33 @@ function previewBuilt() {
   showCommandFrames(line);
 }
 
-// The set-up in the address's fragment, over the picture shown: its window size (the
-// picture covers it, and a picture opened later keeps it), its commands and held frames.
-// What the fragment has that cannot be used is left out, with a note.
-function openSetup() {
+// The set-up a first visit shows, set once the default window is open: work that still
+// looks like it is no work of the author's to lose.
+let blankSetup = null;
+
+const ownWork = () => JSON.stringify(setupOf()) !== JSON.stringify(blankSetup) || state.pictureFile !== null ||
+  state.region !== null;
+
+// Whether a link's set-up would change what the page shows.
+const linkChanges = (setup, shown) =>
+  (setup.width !== null && (setup.width !== shown.width || setup.height !== shown.height)) ||
+  (setup.commands !== null && setup.commands !== shown.commands) ||
+  (setup.held !== null && setup.held !== Number(shown.held)) ||
+  (setup.rate !== null && setup.rate !== Number(shown.rate)) ||
+  (setup.loop !== null && setup.loop !== shown.loop);
+
+// The set-up in the address's fragment, read once and taken out of the address, over the
+// picture shown: its window size (the picture covers it, and a picture opened later keeps
+// it), commands, held frames, tick rate and loop. What cannot be used is left out, with a
+// note. Over the author's own work the link's set-up is shown but not kept until the
+// author chooses: their kept work is never replaced without asking.
+function openLink() {
   const setup = readSetup(location.hash);
+  forgetFragment();
   if (setup.notes.length > 0) showProblem(sentence(setup.notes.join('; ')));
+  if (!carriesSetup(setup) || !linkChanges(setup, setupOf())) return;
+  const asking = ownWork();
+  if (asking) holdKeeping();
   if (setup.width !== null) {
     stop();
     state.windowFromLink = true;
@@ -122,12 +153,27 @@ function openSetup() {
   if (setup.loop !== null) $('loop').checked = setup.loop;
   if (setup.commands !== null) setBoxText(setup.commands, 0, 0);
   if (setup.held !== null || setup.rate !== null || setup.loop !== null) commandsChanged();
+  if (!asking) return;
+  holdKeeping();  // counted from here: the author's own changes to the link's set-up
+  showNotice('link', 'This is the set-up of the link you opened; your own work is kept in this browser as it ' +
+    'was, and changes made here are not kept unless you choose.', [
+    { label: 'Keep the link\'s set-up as my work', choose: keepShown },
+    { label: 'Back to my work', choose: restoreKept },
+  ]);
 }
 
-// The set-up the browser kept from the last visit, unless the address brings one: the
-// window, commands, held frames, tick rate and loop, then the picture where it was kept.
+// What the page shows becomes the kept work.
+function keepShown() {
+  startKeeping();
+  keepSetup();
+  keepPicture(state.pictureName, state.pictureFile);
+}
+
+// The set-up the browser kept: the window, commands, held frames, tick rate and loop,
+// then the picture where it was kept.
 async function restoreKept() {
-  const kept = location.hash.length > 1 ? null : keptSetup();
+  showNotice('link', null);
+  const kept = keptSetup();
   startKeeping();
   if (kept === null) {
     keepSetup();
@@ -139,12 +185,14 @@ async function restoreKept() {
   $('loop').checked = kept.loop === true;
   const sized = Number.isInteger(kept.width) && Number.isInteger(kept.height) &&
     wasm.playgroundWindowFits(kept.width, kept.height);
+  state.windowFromLink = false;
   if (sized) guarded(() => openWindow(kept.width, kept.height));
   $('commands').value = kept.commands;
   startHistory(commandsChanged);
   commandsChanged();
   const picture = await keptPicture();
   if (picture) await loadFile(picture, sized);
+  else if (state.pictureFile !== null) useTestCard();
 }
 
 // A section folds and unfolds at its heading, whose tooltip has the section's
@@ -180,15 +228,7 @@ function controlTakesKeys(target) {
 function wire() {
   $('open').onclick = () => $('file').click();
   $('file').onchange = () => { loadFile($('file').files[0]); $('file').value = ''; };
-  $('card').onclick = () => {
-    stop();
-    showProblem('');
-    wasm.playgroundUseTestCard();
-    state.pictureName = 'test card';
-    state.pictureFile = null;
-    keepPicture(null, null);
-    guarded(() => openWindow(state.width, state.height));
-  };
+  $('card').onclick = useTestCard;
   $('window-apply').onclick = applyWindowSize;
   for (const id of ['window-width', 'window-height']) $(id).onkeydown = (e) => { if (e.key === 'Enter') applyWindowSize(); };
   $('window-picture').onclick = () => {
@@ -214,7 +254,7 @@ function wire() {
   for (const id of ['start-block', 'end-block']) $(id).oninput = showRegion;
   $('copy').onclick = copyCommand;
   $('copy-link').onclick = copyLink;
-  window.addEventListener('hashchange', openSetup);
+  window.addEventListener('hashchange', openLink);
   $('use').onclick = previewBuilt;
   $('add').onclick = () => {
     const kept = $('commands').value.replace(/\s*$/, '');
@@ -274,5 +314,5 @@ whenRestarted((error) => {
 instantiate();
 wire();
 openDefaultWindow();
-openSetup();
-restoreKept();
+blankSetup = setupOf();
+restoreKept().then(openLink);

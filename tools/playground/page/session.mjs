@@ -148,20 +148,38 @@ export function addOrSelectLine(command) {
 
 const setupKey = 'pixelate-playground-setup';
 // What could not be kept in the browser: leaving then loses it.
-const unkept = { setup: false, picture: false };
+const unkept = { setup: false, picture: false, held: false };
 
-// Nothing is kept until the last visit's set-up has been read back.
-let keeping = false;
-export function startKeeping() { keeping = true; }
+// Nothing is kept until the last visit's set-up has been read back ('off'); then every
+// change is kept ('on'), unless something else is shown over the kept work, such as a
+// link's set-up ('held'): the kept work stays as it was, and leaving warns once a
+// change has been made that is not kept.
+let keeping = 'off';
+export function startKeeping() {
+  keeping = 'on';
+  unkept.held = false;
+}
+
+export function holdKeeping() {
+  keeping = 'held';
+  unkept.held = false;
+}
+
+export const keepingHeld = () => keeping === 'held';
+
+// The set-up as the page shows it: what is kept, and what a link carries.
+export const setupOf = () => ({
+  commands: box().value, width: state.width, height: state.height,
+  held: $('held').value, rate: $('rate').value, loop: $('loop').checked,
+});
 
 export function keepSetup() {
-  if (!keeping) return;
-  const setup = {
-    commands: box().value, width: state.width, height: state.height,
-    held: $('held').value, rate: $('rate').value, loop: $('loop').checked,
-  };
+  if (keeping !== 'on') {
+    if (keeping === 'held') unkept.held = true;
+    return;
+  }
   try {
-    localStorage.setItem(setupKey, JSON.stringify(setup));
+    localStorage.setItem(setupKey, JSON.stringify(setupOf()));
     unkept.setup = false;
   } catch {
     unkept.setup = true;
@@ -194,6 +212,10 @@ function pictureStore(mode, use) {
 
 // Keeps the picture (a Blob and its name; null for the test card) for the next visit.
 export async function keepPicture(name, blob) {
+  if (keeping !== 'on') {
+    if (keeping === 'held') unkept.held = true;
+    return;
+  }
   try {
     await pictureStore('readwrite',
       (store) => (blob === null ? store.delete('shown') : store.put({ name, blob }, 'shown')));
@@ -215,7 +237,7 @@ export async function keptPicture() {
 
 // Leaving the page loses work only what the browser could not keep.
 export function warnIfLosing(event) {
-  if (!unkept.setup && !unkept.picture) return;
+  if (!unkept.setup && !unkept.picture && !unkept.held) return;
   event.preventDefault();
   event.returnValue = '';
 }

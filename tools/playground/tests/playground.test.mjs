@@ -716,7 +716,7 @@ test('Copy link carries the window size, the commands and the held frames; the p
   assert.equal(await page.$eval('#copy-link', (e) => e.textContent), 'Copied');
   const link = await page.$eval('#link', (e) => e.value);
   assert.ok(link.startsWith(`file://${html}#window=333x187&commands=draw%2F5%2C9%2C10`), link);
-  assert.equal(page.url(), link, 'the address shows the link');
+  assert.equal(page.url(), `file://${html}`, 'the address stays the page\'s own');
   const fragment = link.slice(link.indexOf('#'));
 
   // A fresh page opened with the link shows the same run on the test card.
@@ -1150,6 +1150,13 @@ test('undo and redo cover typed and page-made changes; Preview it adds the line 
   await page.close();
 });
 
+// Whether leaving the page now would ask first.
+const leavingWarns = (page) => page.evaluate(() => {
+  const event = new Event('beforeunload', { cancelable: true });
+  window.dispatchEvent(event);
+  return event.defaultPrevented;
+});
+
 test('the set-up and the picture are kept across a reload; leaving warns only when something would be lost', async () => {
   const screenshot = path.join(work, 'screenshot.png');
   const page = await openPage();
@@ -1188,17 +1195,64 @@ test('the set-up and the picture are kept across a reload; leaving warns only wh
   assert.deepEqual(await setUp(again), expected, 'after a reload');
 
   // All is kept: leaving does not ask. With the browser's storage refusing, it does.
-  const leavingWarns = () => again.evaluate(() => {
-    const event = new Event('beforeunload', { cancelable: true });
-    window.dispatchEvent(event);
-    return event.defaultPrevented;
-  });
-  assert.equal(await leavingWarns(), false);
+  assert.equal(await leavingWarns(again), false);
   await again.evaluate(() => { Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); }; });
   await replaceText(again, '#commands', 'draw/2');
-  assert.equal(await leavingWarns(), true);
+  assert.equal(await leavingWarns(again), true);
   assert.deepEqual(again.errors, []);
   await again.close();
+});
+
+const setUpShown = (page) => page.evaluate(() => ({
+  commands: document.getElementById('commands').value,
+  rate: document.getElementById('rate').value,
+  window: `${document.getElementById('frame').width}x${document.getElementById('frame').height}`,
+}));
+
+test('a link never replaces kept work: the address drops it once read, and over own work it asks', async () => {
+  // Edits made after Copy link are what the address opens again.
+  const page = await openPage();
+  await replaceText(page, '#commands', 'draw/8,1');
+  await page.click('#copy-link');
+  const link = await page.$eval('#link', (e) => e.value);
+  assert.equal(page.url(), `file://${html}`, 'Copy link leaves the address alone');
+  await replaceText(page, '#commands', 'draw/4,1');
+  await replaceText(page, '#rate', '25');
+  const address = page.url();
+  await page.close();
+  const own = { commands: 'draw/4,1', rate: '25', window: '640x480' };
+  const again = await openPage(address, { kept: true });
+  assert.deepEqual(await setUpShown(again), own, 'the latest work');
+  await again.close();
+
+  // A link opened over own work shows the link's set-up, without the link in the address,
+  // and keeps nothing of it until the author chooses; changes to it warn on leaving.
+  const linked = { commands: 'draw/8,1', rate: '10', window: '640x480' };
+  const opened = await openPage(link, { kept: true });
+  await opened.waitForSelector('#notices [data-kind=link]');
+  assert.deepEqual(await setUpShown(opened), linked);
+  assert.equal(opened.url(), `file://${html}`, 'the link is read once');
+  assert.equal(await leavingWarns(opened), false, 'nothing changed yet');
+  await replaceText(opened, '#commands', 'draw/2');
+  assert.equal(await leavingWarns(opened), true, 'a change that is not kept');
+  await opened.close();
+  const kept = await openPage(undefined, { kept: true });
+  assert.deepEqual(await setUpShown(kept), own, 'the own work, as kept');
+  await kept.close();
+
+  // Back to my work; or keep the link's.
+  for (const [choice, expected] of [['Back to my work', own], ['Keep the link\'s set-up as my work', linked]]) {
+    const asked = await openPage(link, { kept: true });
+    await asked.waitForSelector('#notices [data-kind=link]');
+    const [button] = await asked.$$(`xpath/.//div[@id="notices"]//button[text()="${choice}"]`);
+    await button.click();
+    await asked.waitForFunction((commands) => document.getElementById('commands').value === commands, {}, expected.commands);
+    assert.equal(await asked.$('#notices [data-kind=link]'), null, choice);
+    await asked.close();
+    const after = await openPage(undefined, { kept: true });
+    assert.deepEqual(await setUpShown(after), expected, `kept after "${choice}"`);
+    await after.close();
+  }
 });
 
 test('Save writes the box as a commands file; Open reads it back as one undoable step; a pixelate.toml sets the window', async () => {
