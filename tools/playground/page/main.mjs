@@ -111,9 +111,16 @@ function commandsChanged() {
 }
 
 // Preview it: the built command's line, added if the box has no such line, selected, and its first frame shown.
-function previewBuilt() {
+function previewBuilt(event) {
   const line = addOrSelectLine($('built').value);
   showCommandFrames(line);
+  leaveKeysToPlayer(event);
+}
+
+// A button clicked with the pointer gives the keys back to the page, so that space then
+// plays rather than pressing it again; one pressed from the keyboard keeps the focus.
+function leaveKeysToPlayer(event) {
+  if (event.detail > 0 && document.activeElement instanceof HTMLElement) document.activeElement.blur();
 }
 
 // The set-up a first visit shows, set once the default window is open: work that still
@@ -219,10 +226,11 @@ function wireSections() {
 }
 
 // The player's keys act only when no control has the focus: a focused button, field,
-// box or heading keeps its own keys (Space presses or ticks it, arrows move the region).
+// box or heading keeps its own keys (Space presses or ticks it). The region takes only
+// the arrows, which it handles first.
 function controlTakesKeys(target) {
   return target instanceof Element && target !== document.body && target !== document.documentElement &&
-    target.closest('button, input, textarea, select, a[href], [tabindex], [contenteditable]') !== null;
+    target !== $('box') && target.closest('button, input, textarea, select, a[href], [tabindex], [contenteditable]') !== null;
 }
 
 function wire() {
@@ -272,21 +280,26 @@ function wire() {
   };
   $('save-commands').onclick = saveCommands;
   window.addEventListener('beforeunload', warnIfLosing);
-  $('whole').onclick = () => { state.region = null; showRegion(); };
+  $('whole').onclick = () => { state.region = null; showRegion(); keepSetup(); };
 
   startHistory(commandsChanged);
   $('commands').oninput = recordTyping;
   $('held').oninput = () => { stop(); planRun(); keepSetup(); };
   $('rate').oninput = () => { showTime(); keepSetup(); };
   $('loop').onchange = keepSetup;
-  $('play').onclick = playOrPause;
-  $('first').onclick = () => { stop(); showFirstFrame(); };
-  $('prev').onclick = () => { stop(); step(-1); };
-  $('next').onclick = () => { stop(); step(1); };
+  $('play').onclick = (e) => { playOrPause(); leaveKeysToPlayer(e); };
+  $('first').onclick = (e) => { stop(); showFirstFrame(); leaveKeysToPlayer(e); };
+  $('prev').onclick = (e) => { stop(); step(-1); leaveKeysToPlayer(e); };
+  $('next').onclick = (e) => { stop(); step(1); leaveKeysToPlayer(e); };
   $('scrub').oninput = () => { stop(); showFrame(Number($('scrub').value) - 1); };
   document.addEventListener('keydown', historyKey);
   document.addEventListener('keydown', (e) => {
     if (e.defaultPrevented) return;
+    // Escape gives the keys back to the page from whatever has them.
+    if (e.key === 'Escape' && document.activeElement instanceof HTMLElement && document.activeElement !== document.body) {
+      document.activeElement.blur();
+      return;
+    }
     if (controlTakesKeys(e.target) || e.altKey || e.ctrlKey || e.metaKey) return;
     if (e.key === 'ArrowRight') { stop(); step(1); } else if (e.key === 'ArrowLeft') { stop(); step(-1); } else if (e.key === 'Home') {
       stop();

@@ -73,6 +73,14 @@ export function startDrag(event) {
     region: state.region ? { ...state.region } : null };
   $('stage').setPointerCapture(event.pointerId);
   event.preventDefault();
+  focusRegion();
+}
+
+// The region takes the keys after a press on the picture: arrows nudge it, and no field
+// the author was typing in before goes on taking them. With no region, the page has them.
+function focusRegion() {
+  if (state.region) $('box').focus({ preventScroll: true });
+  else if (document.activeElement instanceof HTMLElement) document.activeElement.blur();
 }
 
 export function moveDrag(event) {
@@ -111,7 +119,12 @@ export function moveDrag(event) {
   showRegion();
 }
 
-export function endDrag() { drag = null; }
+export function endDrag() {
+  if (drag === null) return;
+  if (drag.moved) regionChanged();
+  drag = null;
+  focusRegion();
+}
 
 function markField(id, invalid) {
   $(id).classList.toggle('invalid', invalid);

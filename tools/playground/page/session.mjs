@@ -119,11 +119,12 @@ export function lineRange(text, line) {
   return [start, end < 0 ? text.length : end];
 }
 
-// Selects line (from 1) in the box and scrolls it into view.
-export function selectLine(line) {
+// Selects line (from 1) in the box and scrolls it into view; the box takes the focus
+// only when asked, so that keys meant for the player never type over the line.
+export function selectLine(line, { focus = true } = {}) {
   const b = box();
   const [start, end] = lineRange(b.value, line);
-  b.focus();
+  if (focus) b.focus();
   b.setSelectionRange(start, end);
   const lineHeight = parseFloat(getComputedStyle(b).lineHeight) || 18;
   b.scrollTop = Math.max(0, (line - 2) * lineHeight);
@@ -135,7 +136,7 @@ export function addOrSelectLine(command) {
   const lines = box().value.split('\n');
   const at = lines.findIndex((line) => line.replace(/\r$/, '').trim() === command);
   if (at >= 0) {
-    selectLine(at + 1);
+    selectLine(at + 1, { focus: false });
     return at + 1;
   }
   const kept = box().value.replace(/\s*$/, '');

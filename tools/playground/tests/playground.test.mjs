@@ -1150,6 +1150,60 @@ test('undo and redo cover typed and page-made changes; Preview it adds the line 
   await page.close();
 });
 
+test('focus: Preview it and a drag leave the keys to the player and the region, Escape to the page; no field is typed into', async () => {
+  const page = await openPage();
+  const playing = () => page.$eval('#play', (e) => e.textContent === 'Pause');
+  const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+  for (const [id, value] of [['left', '100'], ['top', '100'], ['right', '199'], ['bottom', '149']]) {
+    await typeInto(page, `#${id}`, value);
+  }
+  // Preview it, clicked, adding the line and then selecting it: space plays and the line stays.
+  for (const what of ['added', 'selected']) {
+    await page.click('#use');
+    await page.keyboard.press(' ');
+    assert.equal(await boxText(page), 'draw/16,1\ndraw/16,1,100,100,199,149', `space after Preview it ${what} the line`);
+    assert.equal(await playing(), true, `space after Preview it ${what} the line plays`);
+    await page.click('#play');
+  }
+  assert.equal(await focused(), 'BODY', 'a clicked play control keeps no focus');
+
+  // A drag, or a click, on the picture focuses the region, whatever had the focus: the
+  // arrows nudge it, space plays, and typed keys edit nothing.
+  const from = await pointAt(page, 20, 20);
+  const to = await pointAt(page, 59, 39);
+  for (const [field, how] of [['#commands', 'drag'], ['#left', 'drag'], ['#commands', 'click']]) {
+    if (how === 'drag') await page.click('#whole');
+    await page.focus(field);
+    const text = await boxText(page);
+    if (how === 'drag') await dragBy(page, from, to.x - from.x, to.y - from.y);
+    else await page.mouse.click((from.x + to.x) / 2, (from.y + to.y) / 2);
+    assert.equal(await focused(), 'box', `${how} from ${field}`);
+    const region = await built(page);
+    assert.match(region, /^draw\/16,1,\d+,\d+,\d+,\d+$/);
+    await page.keyboard.type('3500');
+    await page.keyboard.press(' ');
+    assert.equal(await playing(), true, `space after a ${how} from ${field} plays`);
+    await page.keyboard.press(' ');
+    assert.equal(await boxText(page), text, `${how} from ${field}: the box`);
+    assert.equal(await built(page), region, `${how} from ${field}: the region`);
+  }
+  const [left, ...rest] = (await built(page)).split(',').slice(2).map(Number);
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await built(page), `draw/16,1,${left + 1},${rest[0]},${rest[1] + 1},${rest[2]}`, 'the arrow nudges the region');
+
+  // Escape gives the keys back to the page: the arrow then steps a frame.
+  for (const field of ['#commands', '#rate', '#box']) {
+    await page.focus(field);
+    await page.keyboard.press('Escape');
+    assert.equal(await focused(), 'BODY', `Escape in ${field}`);
+  }
+  await page.keyboard.press('Home');
+  await page.keyboard.press('ArrowRight');
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 2\//);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 // Whether leaving the page now would ask first.
 const leavingWarns = (page) => page.evaluate(() => {
   const event = new Event('beforeunload', { cancelable: true });
