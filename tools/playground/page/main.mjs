@@ -7,11 +7,13 @@ import { decodeInWorker } from './decode.mjs';
 import { cancelExport, exportCheck, exportFrame, exportFrames, exportSheet } from './exports.mjs';
 import { $, sentence, showNotice, showProblem, state } from './page.mjs';
 import { planRun, playOrPause, showCommandFrames, showFirstFrame, showFrame, showTime, step, stop } from './player.mjs';
-import { copyCommand, endDrag, moveDrag, nudgeRegion, regionFromFields, showRegion, startDrag } from './region.mjs';
+import { copyCommand, endDrag, moveDrag, nudgeRegion, onRegionChange, regionFromFields, regionOf, showRegion,
+  startDrag } from './region.mjs';
 import { carriesSetup, copyLink, forgetFragment, readSetup } from './link.mjs';
 import { wireReport } from './report.mjs';
-import { addOrSelectLine, historyKey, holdKeeping, keepPicture, keepSetup, keptPicture, keptSetup, openCommandsFile,
-  recordTyping, saveCommands, setBoxText, setupOf, startHistory, startKeeping, warnIfLosing } from './session.mjs';
+import { addOrSelectLine, historyKey, holdKeeping, keepHistory, keepPicture, keepSetup, keptPicture, keptSetup,
+  openCommandsFile, recordTyping, restoreHistory, saveCommands, setBoxText, setupOf, startHistory, startKeeping,
+  warnIfLosing } from './session.mjs';
 import { fitCanvas, wireView } from './view.mjs';
 
 // A window of width x height: a fresh frame surface, then Initialize, as a host starts.
@@ -22,6 +24,8 @@ function openWindow(width, height) {
     return false;
   }
   if (wasm.Initialize() !== 1) showProblem('Initialize did not bind the page (it returned 0).');
+  // A region that no longer fits a window of another size goes; one typed past the window stays.
+  const resized = width !== state.width || height !== state.height;
   state.width = width;
   state.height = height;
   $('window-width').value = width;
@@ -30,7 +34,7 @@ function openWindow(width, height) {
   canvas.width = width;
   canvas.height = height;
   fitCanvas();
-  if (state.region && (state.region.right >= width || state.region.bottom >= height)) state.region = null;
+  if (resized && state.region && (state.region.right >= width || state.region.bottom >= height)) state.region = null;
   describePicture();
   planRun();
   keepSetup();
@@ -127,8 +131,7 @@ function leaveKeysToPlayer(event) {
 // looks like it is no work of the author's to lose.
 let blankSetup = null;
 
-const ownWork = () => JSON.stringify(setupOf()) !== JSON.stringify(blankSetup) || state.pictureFile !== null ||
-  state.region !== null;
+const ownWork = () => JSON.stringify(setupOf()) !== JSON.stringify(blankSetup) || state.pictureFile !== null;
 
 // Whether a link's set-up would change what the page shows.
 const linkChanges = (setup, shown) =>
@@ -173,6 +176,7 @@ function openLink() {
 function keepShown() {
   startKeeping();
   keepSetup();
+  keepHistory();
   keepPicture(state.pictureName, state.pictureFile);
 }
 
@@ -180,9 +184,10 @@ function keepShown() {
 // then the picture where it was kept.
 async function restoreKept() {
   showNotice('link', null);
+  suspendKeeping();
   const kept = keptSetup();
-  startKeeping();
   if (kept === null) {
+    startKeeping();
     keepSetup();
     return;
   }
@@ -197,6 +202,11 @@ async function restoreKept() {
   $('commands').value = kept.commands;
   startHistory(commandsChanged);
   commandsChanged();
+  state.region = regionOf(kept.region);
+  showRegion();
+  startKeeping();
+  keepSetup();
+  await restoreHistory(kept.commands);
   const picture = await keptPicture();
   if (picture) await loadFile(picture, sized);
   else if (state.pictureFile !== null) useTestCard();
@@ -280,6 +290,8 @@ function wire() {
   };
   $('save-commands').onclick = saveCommands;
   window.addEventListener('beforeunload', warnIfLosing);
+  window.addEventListener('pagehide', keepHistory);
+  onRegionChange(keepSetup);
   $('whole').onclick = () => { state.region = null; showRegion(); keepSetup(); };
 
   startHistory(commandsChanged);

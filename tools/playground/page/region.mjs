@@ -140,6 +140,13 @@ export function sideKind(text) {
   return Math.abs(Number(value)) < 2 ** 31 ? 'valid' : 'invalid';
 }
 
+// A region as kept or read from a file: four whole numbers in 32 bits, else null.
+export function regionOf(value) {
+  const fits = (side) => Number.isInteger(side) && Math.abs(side) < 2 ** 31;
+  return value !== null && typeof value === 'object' && sides.every((id) => fits(value[id]))
+    ? { left: value.left, top: value.top, right: value.right, bottom: value.bottom } : null;
+}
+
 // Typed coordinates are taken as they are once all four are whole numbers (the report
 // says what a region outside the window does); all four cleared is no region. Until
 // then the region stays as it was, and a value that can never be one is marked.

@@ -51,6 +51,7 @@ export function recordTyping() {
     push(entry);
   }
   boxHistory.typedAt = now;
+  keepHistorySoon();
   boxChanged();
 }
 
@@ -64,6 +65,7 @@ export function setBoxText(text, selectFrom = text.length, selectTo = selectFrom
   b.value = text;
   b.setSelectionRange(selectFrom, selectTo);
   push({ text, start: selectFrom, end: selectTo, typed: false });
+  keepHistorySoon();
   boxChanged();
 }
 
@@ -72,6 +74,7 @@ function restore() {
   box().value = entry.text;
   box().setSelectionRange(entry.start, entry.end);
   boxHistory.typedAt = 0;
+  keepHistorySoon();
   boxChanged();
 }
 
@@ -161,6 +164,9 @@ export function startKeeping() {
   unkept.held = false;
 }
 
+// Nothing is kept while the kept work is being read back.
+export function suspendKeeping() { keeping = 'off'; }
+
 export function holdKeeping() {
   keeping = 'held';
   unkept.held = false;
@@ -171,7 +177,7 @@ export const keepingHeld = () => keeping === 'held';
 // The set-up as the page shows it: what is kept, and what a link carries.
 export const setupOf = () => ({
   commands: box().value, width: state.width, height: state.height,
-  held: $('held').value, rate: $('rate').value, loop: $('loop').checked,
+  held: $('held').value, rate: $('rate').value, loop: $('loop').checked, region: state.region,
 });
 
 export function keepSetup() {
@@ -197,14 +203,19 @@ export function keptSetup() {
   }
 }
 
-function pictureStore(mode, use) {
+// The page's IndexedDB: the picture shown, and the command box's history.
+function keptStore(name, mode, use) {
   return new Promise((resolve, reject) => {
-    const request = indexedDB.open('pixelate-playground', 1);
-    request.onupgradeneeded = () => request.result.createObjectStore('picture');
+    const request = indexedDB.open('pixelate-playground', 2);
+    request.onupgradeneeded = () => {
+      for (const store of ['picture', 'history']) {
+        if (!request.result.objectStoreNames.contains(store)) request.result.createObjectStore(store);
+      }
+    };
     request.onerror = () => reject(request.error);
     request.onsuccess = () => {
-      const transaction = request.result.transaction('picture', mode);
-      const result = use(transaction.objectStore('picture'));
+      const transaction = request.result.transaction(name, mode);
+      const result = use(transaction.objectStore(name));
       transaction.oncomplete = () => { request.result.close(); resolve(result.result); };
       transaction.onerror = () => { request.result.close(); reject(transaction.error); };
     };
@@ -218,7 +229,7 @@ export async function keepPicture(name, blob) {
     return;
   }
   try {
-    await pictureStore('readwrite',
+    await keptStore('picture', 'readwrite',
       (store) => (blob === null ? store.delete('shown') : store.put({ name, blob }, 'shown')));
     unkept.picture = false;
   } catch {
@@ -229,11 +240,45 @@ export async function keepPicture(name, blob) {
 // The picture kept last as a File, or null.
 export async function keptPicture() {
   try {
-    const kept = await pictureStore('readonly', (store) => store.get('shown'));
+    const kept = await keptStore('picture', 'readonly', (store) => store.get('shown'));
     return kept?.blob ? new File([kept.blob], kept.name) : null;
   } catch {
     return null;
   }
+}
+
+// The box's history is kept half a second after the last change, and as the page goes.
+let historyTimer = 0;
+function keepHistorySoon() {
+  clearTimeout(historyTimer);
+  historyTimer = setTimeout(keepHistory, 500);
+}
+
+export async function keepHistory() {
+  clearTimeout(historyTimer);
+  if (keeping !== 'on') return;
+  try {
+    await keptStore('history', 'readwrite', (store) => store.put({ entries: boxHistory.entries, at: boxHistory.at }, 'box'));
+  } catch {
+    // The history is a comfort: without it, a reload starts a new one at the kept box.
+  }
+}
+
+const isEntry = (e) => typeof e?.text === 'string' && Number.isInteger(e.start) && Number.isInteger(e.end);
+
+// The history kept with the box's text, taken up if its current step is that text and the
+// box has not changed since; otherwise the history starts afresh at the text.
+export async function restoreHistory(text) {
+  let kept = null;
+  try {
+    kept = await keptStore('history', 'readonly', (store) => store.get('box'));
+  } catch {
+    return;
+  }
+  const entries = Array.isArray(kept?.entries) ? kept.entries : [];
+  if (!entries.every(isEntry) || !Number.isInteger(kept?.at) || entries[kept.at]?.text !== text || box().value !== text) return;
+  boxHistory.entries = entries.map(({ text: t, start, end }) => ({ text: t, start, end, typed: false }));
+  boxHistory.at = kept.at;
 }
 
 // Leaving the page loses work only what the browser could not keep.

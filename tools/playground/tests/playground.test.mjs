@@ -96,6 +96,10 @@ async function openPage(address = `file://${html}`, { kept = false } = {}) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  // A promise the page lets fail unhandled is an error of the page's too.
+  await page.evaluateOnNewDocument(() => {
+    window.addEventListener('unhandledrejection', (event) => { throw event.reason; });
+  });
   if (!kept) {
     await page.evaluateOnNewDocument(() => {
       try { localStorage.clear(); } catch { /* no storage: nothing kept */ }
@@ -1202,6 +1206,43 @@ test('focus: Preview it and a drag leave the keys to the player and the region, 
   assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 2\//);
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+test('a reload keeps the region and the undo history', async () => {
+  const page = await openPage();
+  for (const [id, value] of [['left', '-20'], ['top', '10'], ['right', '700'], ['bottom', '99']]) await typeInto(page, `#${id}`, value);
+  await replaceText(page, '#commands', 'draw/8,1');
+  await page.click('#add');
+  await page.click('#add');
+  const steps = ['draw/16,1', 'draw/8,1', 'draw/8,1\ndraw/16,1,-20,10,700,99', 'draw/8,1\ndraw/16,1,-20,10,700,99\ndraw/16,1,-20,10,700,99'];
+  assert.equal(await boxText(page), steps[3]);
+  await chord(page, 'Control', 'z');
+  // The history is kept a moment after the last change.
+  await page.waitForFunction(() => new Promise((resolve) => {
+    const request = indexedDB.open('pixelate-playground');
+    request.onsuccess = () => {
+      const db = request.result;
+      if (!db.objectStoreNames.contains('history')) { db.close(); resolve(false); return; }
+      const get = db.transaction('history').objectStore('history').get('box');
+      get.onsuccess = () => { db.close(); resolve(get.result?.at === 2); };
+    };
+    request.onerror = () => resolve(false);
+  }), { timeout: 10000 });
+  await page.close();
+
+  const again = await openPage(undefined, { kept: true });
+  await again.waitForFunction((text) => document.getElementById('commands').value === text, {}, steps[2]);
+  assert.equal(await built(again), 'draw/16,1,-20,10,700,99', 'the region');
+  assert.equal(await again.$eval('#left', (e) => e.value), '-20');
+  await again.click('header');
+  await chord(again, 'Control', 'Shift', 'Z');
+  assert.equal(await boxText(again), steps[3], 'redo');
+  for (const step of [2, 1, 0]) {
+    await chord(again, 'Control', 'z');
+    assert.equal(await boxText(again), steps[step], `undo to step ${step}`);
+  }
+  assert.deepEqual(again.errors, []);
+  await again.close();
 });
 
 // Whether leaving the page now would ask first.
