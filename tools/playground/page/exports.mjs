@@ -137,6 +137,9 @@ export async function exportFrames() {
   worker.postMessage({ ...job, whole: sink.whole });
 }
 
+// Whether an export of all frames is under way: leaving would lose it.
+export const exportRunning = () => exporting !== null;
+
 // Stops the running export: the worker ends and what was written is discarded.
 export function cancelExport() {
   if (exporting === null) return;

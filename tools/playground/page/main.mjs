@@ -4,7 +4,7 @@
 // the page's controls to the player, the region editor and the exports.
 import { guarded, instantiate, moduleProblem, putInput, wasm, whenRestarted } from './glue.mjs';
 import { decodeInWorker } from './decode.mjs';
-import { cancelExport, exportCheck, exportFrame, exportFrames, exportSheet } from './exports.mjs';
+import { cancelExport, exportCheck, exportFrame, exportFrames, exportRunning, exportSheet } from './exports.mjs';
 import { $, sentence, showNotice, showProblem, state } from './page.mjs';
 import { planRun, playOrPause, showCommandFrames, showFirstFrame, showFrame, showTime, step, stop } from './player.mjs';
 import { copyCommand, endDrag, moveDrag, nudgeRegion, onRegionChange, regionFromFields, regionOf, showRegion,
@@ -289,7 +289,13 @@ function wire() {
     $('commands-file').value = '';
   };
   $('save-commands').onclick = saveCommands;
-  window.addEventListener('beforeunload', warnIfLosing);
+  window.addEventListener('beforeunload', (event) => {
+    if (exportRunning()) {  // the frames made so far would be lost
+      event.preventDefault();
+      event.returnValue = '';
+    }
+    warnIfLosing(event);
+  });
   window.addEventListener('pagehide', keepHistory);
   onRegionChange(keepSetup);
   $('whole').onclick = () => { state.region = null; showRegion(); keepSetup(); };

@@ -4,7 +4,7 @@
 // pixelate.toml opened for its window, and a warning before leaving only when something
 // would be lost.
 import { wasm } from './glue.mjs';
-import { $, download, state } from './page.mjs';
+import { $, download, showNotice, state } from './page.mjs';
 
 const box = () => $('commands');
 
@@ -191,6 +191,18 @@ export function keepSetup() {
   } catch {
     unkept.setup = true;
   }
+  sayWhatIsNotKept();
+}
+
+// What the browser refused to keep is said as soon as it refuses, and no longer once it keeps it.
+let notKeptSaid = null;
+function sayWhatIsNotKept() {
+  const refused = [unkept.setup && 'the set-up', unkept.picture && 'the picture'].filter(Boolean);
+  const text = refused.length === 0 ? null : `This browser is not keeping ${refused.join(' or ')} now: it refused to ` +
+    'store it (its storage is full, or turned off as in a private window). Save keeps the work as a file.';
+  if (text === notKeptSaid) return;
+  notKeptSaid = text;
+  showNotice('storage', text);
 }
 
 // The set-up kept last, or null.
@@ -235,6 +247,7 @@ export async function keepPicture(name, blob) {
   } catch {
     unkept.picture = blob !== null;
   }
+  sayWhatIsNotKept();
 }
 
 // The picture kept last as a File, or null.

@@ -205,6 +205,13 @@ async function warnings(page) {
   })));
 }
 
+// Whether leaving the page now would ask first.
+const leavingWarns = (page) => page.evaluate(() => {
+  const event = new Event('beforeunload', { cancelable: true });
+  window.dispatchEvent(event);
+  return event.defaultPrevented;
+});
+
 test('a dragged and adjusted region builds the command, and its frames are the preview\'s', async () => {
   const page = await openPage();
   const screenshot = path.join(work, 'screenshot.png');
@@ -894,12 +901,14 @@ test('All frames cancelled mid-way stops, discards the file and lets a new expor
   const running = await exportState(page);
   assert.deepEqual([running.progressShown, running.barShown, running.cancelShown, running.buttonEnabled],
     [true, true, true, false]);
+  assert.equal(await leavingWarns(page), true, 'leaving mid-export asks first');
   // A second click while it runs starts nothing.
   await page.$eval('#export-frames', (button) => { button.disabled = false; button.click(); button.disabled = true; });
   await page.click('#export-cancel');
   const cancelled = await exportState(page);
   assert.equal(cancelled.count, 'cancelled: nothing was saved');
   assert.deepEqual([cancelled.cancelShown, cancelled.buttonEnabled], [false, true]);
+  assert.equal(await leavingWarns(page), false, 'nothing to lose once cancelled');
   await new Promise((resolve) => setTimeout(resolve, 500));
   const file = await picked(page);
   assert.equal(file.writesAfterAbort, 0, 'nothing is written after the cancel');
@@ -1245,13 +1254,6 @@ test('a reload keeps the region and the undo history', async () => {
   await again.close();
 });
 
-// Whether leaving the page now would ask first.
-const leavingWarns = (page) => page.evaluate(() => {
-  const event = new Event('beforeunload', { cancelable: true });
-  window.dispatchEvent(event);
-  return event.defaultPrevented;
-});
-
 test('the set-up and the picture are kept across a reload; leaving warns only when something would be lost', async () => {
   const screenshot = path.join(work, 'screenshot.png');
   const page = await openPage();
@@ -1291,9 +1293,19 @@ test('the set-up and the picture are kept across a reload; leaving warns only wh
 
   // All is kept: leaving does not ask. With the browser's storage refusing, it does.
   assert.equal(await leavingWarns(again), false);
+  const storageNotice = () => again.$eval('#notices', (e) => e.querySelector('[data-kind=storage]')?.textContent ?? null);
+  assert.equal(await storageNotice(), null);
+  const setItem = await again.evaluateHandle(() => Storage.prototype.setItem);
   await again.evaluate(() => { Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); }; });
   await replaceText(again, '#commands', 'draw/2');
   assert.equal(await leavingWarns(again), true);
+  // Said at once, not only on leaving; gone once the browser keeps the work again.
+  assert.equal(await storageNotice(), 'This browser is not keeping the set-up now: it refused to store it ' +
+    '(its storage is full, or turned off as in a private window). Save keeps the work as a file.');
+  await again.evaluate((original) => { Storage.prototype.setItem = original; }, setItem);
+  await replaceText(again, '#commands', 'draw/3');
+  assert.equal(await storageNotice(), null);
+  assert.equal(await leavingWarns(again), false);
   assert.deepEqual(again.errors, []);
   await again.close();
 });
