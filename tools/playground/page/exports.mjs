@@ -22,7 +22,8 @@ function framePng(index) {
 
 export function exportFrame() {
   if (state.frame < 0) return;
-  guarded(() => download(framePng(state.frame), frameName(state.frame), 'image/png'));
+  guarded(() => download(framePng(state.frame), `${exportName(frameName(state.frame).replace(/\.png$/, ''))}.png`,
+    'image/png'));
 }
 
 // ---- All frames: a worker draws and encodes, the page writes the ZIP as it comes ----
@@ -184,6 +185,6 @@ export const commandsName = 'commands';
 export function exportCheck() {
   guarded(() => {
     putText(`${commandsName}\n${$('commands').value}`);
-    download(new TextEncoder().encode(cString(wasm.playgroundCheck())), `${commandsName}-check.txt`, 'text/plain');
+    download(new TextEncoder().encode(cString(wasm.playgroundCheck())), `${exportName('check')}.txt`, 'text/plain');
   });
 }

@@ -218,19 +218,11 @@ function wireSections() {
   for (const heading of document.querySelectorAll('aside section h2')) {
     const help = [...heading.parentElement.querySelectorAll(':scope > div.muted:not(.row)')];
     if (help.length > 0) heading.title = help.map((e) => e.textContent.replace(/\s+/g, ' ').trim()).join('\n');
-    heading.tabIndex = 0;
-    heading.setAttribute('role', 'button');
-    heading.setAttribute('aria-expanded', 'true');
-    const toggle = () => {
+    const button = heading.querySelector('button.fold');
+    // A click anywhere on the heading folds, the button's own (from a key too) among them.
+    heading.onclick = () => {
       const folded = heading.parentElement.classList.toggle('folded');
-      heading.setAttribute('aria-expanded', String(!folded));
-    };
-    heading.onclick = toggle;
-    heading.onkeydown = (e) => {
-      if (e.key !== 'Enter' && e.key !== ' ') return;
-      e.preventDefault();
-      e.stopPropagation();
-      toggle();
+      button.setAttribute('aria-expanded', String(!folded));
     };
   }
 }

@@ -360,7 +360,7 @@ test('the command box\'s warnings and refusals export as pixelate-preview --chec
   await page.$eval('#commands', (e, value) => { e.value = value; e.dispatchEvent(new Event('input')); }, text);
   const downloads = await allowDownloads(page, 'check-downloads');
   await page.click('#export-check');
-  const exported = (await downloaded(path.join(downloads, 'commands-check.txt'))).toString('utf8');
+  const exported = (await downloadedCheck(downloads)).toString('utf8');
 
   const folder = path.join(work, 'check');
   mkdirSync(folder, { recursive: true });
@@ -387,7 +387,7 @@ test('a zero byte in a line ends that text with the note --check gives; the line
 
   const downloads = await allowDownloads(page, 'zero-byte-downloads');
   await page.click('#export-check');
-  const exported = (await downloaded(path.join(downloads, 'commands-check.txt'))).toString('utf8');
+  const exported = (await downloadedCheck(downloads)).toString('utf8');
   const folder = path.join(work, 'zero-byte');
   mkdirSync(folder, { recursive: true });
   writeFileSync(path.join(folder, 'commands'), text);
@@ -483,6 +483,14 @@ async function downloaded(file) {
   return readFileSync(file);
 }
 
+// The warnings export downloaded into folder, whatever the project names it.
+async function downloadedCheck(folder) {
+  for (let i = 0; i < 200 && !readdirSync(folder).some((name) => name.endsWith('-check.txt')); i++) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return downloaded(path.join(folder, readdirSync(folder).find((name) => name.endsWith('-check.txt'))));
+}
+
 test('exported frames and the contact sheet are the preview\'s PNG files, byte for byte', async () => {
   const page = await openPage();
   const downloads = await allowDownloads(page, 'downloads');
@@ -492,13 +500,21 @@ test('exported frames and the contact sheet are the preview\'s PNG files, byte f
   previewFrames('export', ['draw/12,3']);
   const reference = (name) => readFileSync(path.join(work, 'export', 'frames', name));
 
+  // Each export is named after the picture and the first command.
   await page.click('#export-frame');
-  assert.ok((await downloaded(path.join(downloads, 'frame-0002.png'))).equals(reference('frame-0002.png')));
+  assert.ok((await downloaded(path.join(downloads, 'test-card-draw-12,3-frame-0002.png'))).equals(reference('frame-0002.png')));
+  await page.click('#export-check');
+  await downloaded(path.join(downloads, 'test-card-draw-12,3-check.txt'));
 
   await page.evaluate(() => { window.showSaveFilePicker = undefined; });  // a download, as where no picker is offered
   await page.click('#export-frames');
   // Named after the picture and the first command.
-  const files = unzipStored(await downloaded(path.join(downloads, 'test-card-draw-12,3-frames.zip')));
+  const archive = await downloaded(path.join(downloads, 'test-card-draw-12,3-frames.zip'));
+  const files = unzipStored(archive);
+  // Dated today, as the browser's clock says (the archive's first local header).
+  const today = await page.evaluate(() => { const d = new Date(); return [d.getFullYear(), d.getMonth() + 1, d.getDate()]; });
+  const date = archive.readUInt16LE(12);
+  assert.deepEqual([(date >> 9) + 1980, (date >> 5) & 15, date & 31], today, 'the frames\' date');
   const names = readdirSync(path.join(work, 'export', 'frames')).sort();
   assert.deepEqual([...files.keys()], names);
   for (const name of names) assert.ok(files.get(name).equals(reference(name)), name);
@@ -689,6 +705,16 @@ test('at 1366×768 the region fields, the warnings and the export buttons stay i
   assert.deepEqual(await shown(['#left', '#report .warning', '#export-sheet']), [], 'with a section folded');
   await page.click('aside section h2');
   assert.equal(await page.$eval('#window-width', (e) => e.offsetHeight > 0), true, 'unfolded');
+  // The headings stay headings to a screen reader: a button in each folds its section,
+  // from the keyboard too.
+  assert.deepEqual(await page.$$eval('aside section h2', (list) => list.map((h) => h.getAttribute('role'))),
+    [null, null, null, null]);
+  const expanded = () => page.$eval('aside section h2 button', (b) => b.getAttribute('aria-expanded'));
+  await page.focus('aside section h2 button');
+  await page.keyboard.press('Enter');
+  assert.equal(await expanded(), 'false');
+  await page.keyboard.press(' ');
+  assert.equal(await expanded(), 'true');
   await page.close();
 });
 
@@ -1089,7 +1115,7 @@ test('comments and the findings that say what a text does are --check\'s, in the
   await page.$eval('#commands', (e, value) => { e.value = value; e.dispatchEvent(new Event('input')); }, text);
   const downloads = await allowDownloads(page, 'comments-downloads');
   await page.click('#export-check');
-  const exported = (await downloaded(path.join(downloads, 'commands-check.txt'))).toString('utf8');
+  const exported = (await downloadedCheck(downloads)).toString('utf8');
   const folder = path.join(work, 'comments');
   mkdirSync(folder, { recursive: true });
   writeFileSync(path.join(folder, 'commands'), text);

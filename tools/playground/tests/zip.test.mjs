@@ -20,8 +20,8 @@ const filesOf = (sizes) => sizes.map((size, n) => ({
   bytes: Uint8Array.from({ length: size }, (_, k) => (k * 7 + n * 13) & 255),
 }));
 
-function writeZip(name, files, limits) {
-  const zip = zipWriter(limits);
+function writeZip(name, files, limits, moment) {
+  const zip = zipWriter(limits, moment);
   const parts = [];
   for (const file of files) parts.push(zip.add(file.name, file.bytes.length, crc32(file.bytes)), file.bytes);
   parts.push(zip.finish());
@@ -83,3 +83,19 @@ for (const [name, sizes, limits, zip64] of cases) {
     for (const f of files) assert.ok(unzip('-p', file, f.name).equals(Buffer.from(f.bytes)), f.name);
   });
 }
+
+test('ZIP writer: every file is dated at the moment given, in local time, held within the years a ZIP says', () => {
+  const cases = [
+    [new Date(2026, 11, 13, 21, 35, 59), '20261213.213558'],  // two-second steps
+    [new Date(1980, 0, 1, 0, 0, 0), '19800101.000000'],
+    [new Date(1970, 5, 1, 12, 0, 0), '19800101.000000'],
+    [new Date(2200, 0, 1, 0, 0, 0), '21071231.235958'],
+  ];
+  for (const [moment, expected] of cases) {
+    const { file } = writeZip('dated.zip', filesOf([3, 4]), zip32Limits, moment);
+    const dates = unzip('-Z', '-T', file).toString().split('\n').filter((line) => /frame-/.test(line))
+      .map((line) => line.match(/ (\d{8}\.\d{6}) /)[1]);
+    assert.deepEqual(dates, [expected, expected], String(moment));
+    unzip('-tq', file);
+  }
+});
