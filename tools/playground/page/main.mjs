@@ -4,7 +4,8 @@
 // the page's controls to the player, the region editor and the exports.
 import { guarded, instantiate, moduleProblem, putInput, wasm, whenRestarted } from './glue.mjs';
 import { decodeInWorker } from './decode.mjs';
-import { cancelExport, exportCheck, exportFrame, exportFrames, exportRunning, exportSheet } from './exports.mjs';
+import { cancelExport, exportCheck, exportFrame, exportFrames, exportName, exportRunning, exportSheet } from './exports.mjs';
+import { readProject, saveProject } from './project.mjs';
 import { $, sentence, showNotice, showProblem, state } from './page.mjs';
 import { planRun, playOrPause, showCommandFrames, showFirstFrame, showFrame, showTime, step, stop } from './player.mjs';
 import { copyCommand, endDrag, moveDrag, nudgeRegion, onRegionChange, regionFromFields, regionOf, showRegion,
@@ -12,7 +13,7 @@ import { copyCommand, endDrag, moveDrag, nudgeRegion, onRegionChange, regionFrom
 import { carriesSetup, copyLink, forgetFragment, readSetup } from './link.mjs';
 import { wireReport } from './report.mjs';
 import { addOrSelectLine, historyKey, holdKeeping, keepHistory, keepPicture, keepSetup, keptPicture, keptSetup,
-  openCommandsFile, recordTyping, restoreHistory, saveCommands, setBoxText, setupOf, startHistory, startKeeping,
+  openCommandsFile, recordTyping, restoreHistory, setBoxText, setupOf, startHistory, startKeeping,
   warnIfLosing } from './session.mjs';
 import { fitCanvas, wireView } from './view.mjs';
 
@@ -180,8 +181,35 @@ function keepShown() {
   keepPicture(state.pictureName, state.pictureFile);
 }
 
-// The set-up the browser kept: the window, commands, held frames, tick rate and loop,
-// then the picture where it was kept.
+// A project over what the page shows: tick rate, held frames, loop, window, commands (as a
+// step that undo takes back, or as the start of the history) and region; the picture is
+// the caller's, as it comes later.
+function showProject(project, { step }) {
+  stop();
+  $('held').value = project.held;
+  $('rate').value = project.rate;
+  $('loop').checked = project.loop;
+  state.windowFromLink = false;
+  guarded(() => openWindow(project.width, project.height));
+  if (step) {
+    setBoxText(project.commands, 0, 0);
+  } else {
+    $('commands').value = project.commands;
+    startHistory(commandsChanged);
+  }
+  commandsChanged();
+  state.region = project.region;
+  showRegion();
+}
+
+// The picture a project brings, or the test card for none.
+async function showProjectPicture(picture) {
+  if (picture) await loadFile(picture, true);
+  else if (state.pictureFile !== null) useTestCard();
+}
+
+// The set-up the browser kept: the window, commands, region, held frames, tick rate and
+// loop, and the history of the box, then the picture where it was kept.
 async function restoreKept() {
   showNotice('link', null);
   suspendKeeping();
@@ -191,25 +219,29 @@ async function restoreKept() {
     keepSetup();
     return;
   }
-  for (const [id, value] of [['held', kept.held], ['rate', kept.rate]]) {
-    if (typeof value === 'string') $(id).value = value;
-  }
-  $('loop').checked = kept.loop === true;
   const sized = Number.isInteger(kept.width) && Number.isInteger(kept.height) &&
     wasm.playgroundWindowFits(kept.width, kept.height);
-  state.windowFromLink = false;
-  if (sized) guarded(() => openWindow(kept.width, kept.height));
-  $('commands').value = kept.commands;
-  startHistory(commandsChanged);
-  commandsChanged();
-  state.region = regionOf(kept.region);
-  showRegion();
+  const text = (value, id) => (typeof value === 'string' ? value : $(id).value);
+  showProject({
+    width: sized ? kept.width : state.width, height: sized ? kept.height : state.height, commands: kept.commands,
+    held: text(kept.held, 'held'), rate: text(kept.rate, 'rate'), loop: kept.loop === true, region: regionOf(kept.region),
+  }, { step: false });
   startKeeping();
   keepSetup();
   await restoreHistory(kept.commands);
-  const picture = await keptPicture();
-  if (picture) await loadFile(picture, sized);
-  else if (state.pictureFile !== null) useTestCard();
+  await showProjectPicture(await keptPicture());
+}
+
+// A project file opened: all of it replaces what the page shows, the commands as one step.
+async function openProject(file) {
+  const project = await readProject(file);
+  if (project.problem) {
+    showProblem(`${project.problem}.`);
+    return;
+  }
+  showProblem('');
+  showProject(project, { step: true });
+  await showProjectPicture(project.picture);
 }
 
 // A section folds and unfolds at its heading, whose tooltip has the section's
@@ -272,7 +304,13 @@ function wire() {
   };
   $('open-commands').onclick = () => $('commands-file').click();
   $('commands-file').onchange = () => {
-    openCommandsFile($('commands-file').files[0], (width, height) => {
+    const file = $('commands-file').files[0];
+    if (/\.zip$/i.test(file?.name ?? '')) {
+      openProject(file);
+      $('commands-file').value = '';
+      return;
+    }
+    openCommandsFile(file, (width, height) => {
       showProblem('');
       stop();
       state.windowFromLink = true;
@@ -280,7 +318,7 @@ function wire() {
     }, showProblem);
     $('commands-file').value = '';
   };
-  $('save-commands').onclick = saveCommands;
+  $('save-commands').onclick = () => saveProject(`${exportName('project')}.zip`);
   window.addEventListener('beforeunload', (event) => {
     if (exportRunning()) {  // the frames made so far would be lost
       event.preventDefault();

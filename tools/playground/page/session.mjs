@@ -4,7 +4,7 @@
 // pixelate.toml opened for its window, and a warning before leaving only when something
 // would be lost.
 import { wasm } from './glue.mjs';
-import { $, download, showNotice, state } from './page.mjs';
+import { $, showNotice, state } from './page.mjs';
 
 const box = () => $('commands');
 
@@ -303,13 +303,6 @@ export function warnIfLosing(event) {
 
 // ---- Files: a commands file opened and saved, a project's pixelate.toml --------------
 
-// The file name to save under: the one opened, else "commands.txt".
-let commandsFile = 'commands.txt';
-
-export function saveCommands() {
-  download(box().value, commandsFile, 'text/plain');
-}
-
 // A project's settings file as the page reads it: only `window = "WIDTHxHEIGHT"`, the one
 // setting, with comments and blank lines. {width, height} or {problem} naming file, line and key.
 export function readSettings(text, name) {
@@ -344,6 +337,5 @@ export async function openCommandsFile(file, openWindow, showProblem) {
     else openWindow(settings.width, settings.height);
     return;
   }
-  commandsFile = file.name;
   setBoxText(text.replace(/\r\n/g, '\n'), 0, 0);
 }

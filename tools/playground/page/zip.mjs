@@ -142,3 +142,39 @@ export function zipWriter(limits = zip32Limits, moment = new Date()) {
 
   return { add, finish, length: () => length };
 }
+
+// The files of an archive as a Map of name to bytes, read through its central directory:
+// stored files as they are, deflated ones through the browser's decompression. null with
+// a problem when the bytes are no archive this reads (ZIP64, encrypted, another method).
+export async function readZip(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  let end = bytes.length - 22;
+  while (end >= 0 && end >= bytes.length - 22 - 0xffff && view.getUint32(end, true) !== 0x06054b50) end--;
+  if (end < 0 || end < bytes.length - 22 - 0xffff) return { problem: 'it is not a ZIP archive' };
+  const count = view.getUint16(end + 10, true);
+  let at = view.getUint32(end + 16, true);
+  const files = new Map();
+  for (let n = 0; n < count; n++) {
+    if (at + 46 > bytes.length || view.getUint32(at, true) !== 0x02014b50) return { problem: 'its directory is damaged' };
+    const flags = view.getUint16(at + 8, true);
+    const method = view.getUint16(at + 10, true);
+    const size = view.getUint32(at + 20, true);
+    const nameLength = view.getUint16(at + 28, true);
+    const local = view.getUint32(at + 42, true);
+    const name = new TextDecoder().decode(bytes.subarray(at + 46, at + 46 + nameLength));
+    at += 46 + nameLength + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
+    if (flags & 1 || (method !== 0 && method !== 8) || size === 0xffffffff || local + 30 > bytes.length) {
+      return { problem: `${name}: stored in a way this page does not read` };
+    }
+    const start = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
+    if (start + size > bytes.length) return { problem: `${name}: the archive ends before it` };
+    const data = bytes.subarray(start, start + size);
+    try {
+      files.set(name, method === 0 ? data : new Uint8Array(await new Response(
+        new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw'))).arrayBuffer()));
+    } catch {
+      return { problem: `${name}: its compressed bytes are damaged` };
+    }
+  }
+  return { files };
+}

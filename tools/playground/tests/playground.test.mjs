@@ -1388,21 +1388,71 @@ test('a link never replaces kept work: the address drops it once read, and over 
   }
 });
 
-test('Save writes the box as a commands file; Open reads it back as one undoable step; a pixelate.toml sets the window', async () => {
+test('Save writes the project as the folder the preview reads; Open restores all of it, a commands file or pixelate.toml their part', async () => {
+  const screenshot = path.join(work, 'screenshot.png');
   const page = await openPage();
   const downloads = await allowDownloads(page, 'save-downloads');
-  const text = '# intro\ndraw/16,1\n\n  # draw/8 for later\ndraw/4,1,0,0,99,99\n';
+  await loadPicture(page, screenshot);
+  await replaceText(page, '#window-width', '1920');
+  await replaceText(page, '#window-height', '1080');
+  await page.click('#window-apply');
+  // The last command fits a 1920×1080 window only.
+  const text = '# intro\ndraw/16,1\n\n  # draw/8 for later\ndraw/4,1,1800,1000,1900,1070\n';
   await page.$eval('#commands', (e, value) => { e.value = value; e.dispatchEvent(new Event('input')); }, text);
+  await replaceText(page, '#held', '1');
+  await replaceText(page, '#rate', '25');
+  await page.click('#loop');
+  for (const [id, value] of [['left', '100'], ['top', '100'], ['right', '199'], ['bottom', '149']]) await typeInto(page, `#${id}`, value);
+  const setUp = (p) => p.evaluate(() => ({
+    window: `${document.getElementById('frame').width}x${document.getElementById('frame').height}`,
+    commands: document.getElementById('commands').value,
+    held: document.getElementById('held').value,
+    rate: document.getElementById('rate').value,
+    loop: document.getElementById('loop').checked,
+    built: document.getElementById('built').value,
+    picture: document.getElementById('picture-info').textContent,
+    problem: document.getElementById('problem').textContent,
+  }));
+  const expected = await setUp(page);
+  assert.deepEqual([expected.window, expected.built, expected.problem], ['1920x1080', 'draw/16,1,100,100,199,149', '']);
   await page.click('#save-commands');
-  const file = path.join(downloads, 'commands.txt');
-  assert.equal((await downloaded(file)).toString('utf8'), text);
-  const check = spawnSync(preview, ['--check', file], { cwd: work, encoding: 'utf8' });
-  assert.equal(check.stdout, `pixelate-preview: 2 commands in 1 file: no errors, no warnings\n`);
+  const archive = await downloaded(path.join(downloads, 'screenshot-draw-16,1-project.zip'));
 
+  // Unpacked, it is a folder pixelate-preview works in: the window from pixelate.toml.
+  const folder = path.join(work, `saved-project-${browserName}`);
+  rmSync(folder, { recursive: true, force: true });
+  mkdirSync(folder, { recursive: true });
+  const files = unzipStored(archive);
+  assert.deepEqual([...files.keys()].sort(), ['commands.txt', 'pixelate.toml', 'playground.json', 'screenshot.png']);
+  for (const [name, bytes] of files) writeFileSync(path.join(folder, name), bytes);
+  assert.equal(files.get('commands.txt').toString('utf8'), text);
+  assert.ok(files.get('screenshot.png').equals(readFileSync(screenshot)));
+  const check = spawnSync(preview, ['--check', 'commands.txt'], { cwd: folder, encoding: 'utf8' });
+  assert.equal(check.stdout, 'pixelate-preview: 2 commands in 1 file: no errors, no warnings\n');
+
+  // A fresh page opens all of it; the commands are one step that undo takes back.
+  const fresh = await openPage();
+  await (await fresh.$('#commands-file')).uploadFile(path.join(downloads, 'screenshot-draw-16,1-project.zip'));
+  await fresh.waitForFunction(() => document.getElementById('picture-info').textContent.startsWith('screenshot.png'));
+  assert.deepEqual(await setUp(fresh), expected);
+  assert.equal((await warnings(fresh)).length, 2, 'the comments are no commands');
+  await fresh.click('header');
+  await chord(fresh, 'Control', 'z');
+  assert.equal(await boxText(fresh), 'draw/16,1', 'the opened project is one step');
+  // One that is not a project changes nothing and says why.
+  const broken = path.join(work, 'not-a-project.zip');
+  writeFileSync(broken, 'PK, but no archive');
+  await (await fresh.$('#commands-file')).uploadFile(broken);
+  await fresh.waitForFunction(() => document.getElementById('problem').textContent !== '');
+  assert.equal(await fresh.$eval('#problem', (e) => e.textContent), 'not-a-project.zip: it is not a ZIP archive.');
+  assert.deepEqual([...page.errors, ...fresh.errors], []);
+  await fresh.close();
+
+  // A commands file opens into the box, as one step.
+  const commandsFile = path.join(folder, 'commands.txt');
   await replaceText(page, '#commands', 'draw/2');
-  await (await page.$('#commands-file')).uploadFile(file);
+  await (await page.$('#commands-file')).uploadFile(commandsFile);
   await page.waitForFunction((value) => document.getElementById('commands').value === value, {}, text);
-  assert.equal((await warnings(page)).length, 2, 'the comments are no commands');
   await page.click('header');
   await chord(page, 'Control', 'z');
   assert.equal(await boxText(page), 'draw/2', 'the opened file is one step');

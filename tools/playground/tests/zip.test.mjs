@@ -4,12 +4,12 @@
 // directory's place or size, or the count reaching its limit takes them.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, test } from 'node:test';
 
-import { crc32, zip32Limits, zipWriter } from '../page/zip.mjs';
+import { crc32, readZip, zip32Limits, zipWriter } from '../page/zip.mjs';
 
 const work = mkdtempSync(path.join(tmpdir(), 'playground-zip-'));
 after(() => rmSync(work, { recursive: true, force: true }));
@@ -97,5 +97,23 @@ test('ZIP writer: every file is dated at the moment given, in local time, held w
       .map((line) => line.match(/ (\d{8}\.\d{6}) /)[1]);
     assert.deepEqual(dates, [expected, expected], String(moment));
     unzip('-tq', file);
+  }
+});
+
+test('ZIP reader: reads back what the writer stores and what Info-ZIP deflates; anything else is a problem, never a throw', async () => {
+  const files = filesOf([0, 5, 3000]);
+  const { file, archive } = writeZip('read.zip', files, zip32Limits);
+  const deflated = path.join(work, 'deflated.zip');
+  execFileSync('zip', ['-q', '-j', '-9', deflated, file]);  // an archive holding the archive, deflated
+  for (const [bytes, expected] of [[archive, files], [readFileSync(deflated), [{ name: 'read.zip', bytes: archive }]]]) {
+    const read = await readZip(new Uint8Array(bytes));
+    assert.deepEqual([...read.files.keys()], expected.map((f) => f.name));
+    for (const f of expected) assert.ok(Buffer.from(read.files.get(f.name)).equals(Buffer.from(f.bytes)), f.name);
+  }
+  const cut = (n) => archive.subarray(0, archive.length - n);
+  for (const [name, bytes] of [['empty', Buffer.alloc(0)], ['text', Buffer.from('PK, but no archive')],
+    ['its end cut', cut(5)], ['its directory cut', Buffer.concat([archive.subarray(0, 40), archive.subarray(-22)])]]) {
+    const read = await readZip(new Uint8Array(bytes));
+    assert.equal(typeof read.problem, 'string', name);
   }
 });
