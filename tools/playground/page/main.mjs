@@ -173,8 +173,21 @@ function openLink() {
   ]);
 }
 
+// Another tab changed the kept project: this one stops keeping until the author chooses
+// between the two, so that nothing of one is kept with the other.
+function keptElsewhere() {
+  holdKeeping();
+  showNotice('tab', 'This project was changed in another tab; what you change here is not kept until you ' +
+    'choose, so that the two are not mixed.', [
+    { label: 'Load the other tab\'s work', choose: restoreKept },
+    { label: 'Keep this tab\'s work instead', choose: keepShown },
+  ]);
+}
+
 // What the page shows becomes the kept work.
 function keepShown() {
+  showNotice('link', null);
+  showNotice('tab', null);
   startKeeping();
   keepSetup();
   keepHistory();
@@ -212,6 +225,7 @@ async function showProjectPicture(picture) {
 // loop, and the history of the box, then the picture where it was kept.
 async function restoreKept() {
   showNotice('link', null);
+  showNotice('tab', null);
   suspendKeeping();
   const kept = keptSetup();
   if (kept === null) {
@@ -328,6 +342,7 @@ function wire() {
   });
   window.addEventListener('pagehide', keepHistory);
   onRegionChange(keepSetup);
+  whenKeptElsewhere(keptElsewhere);
   $('whole').onclick = () => { state.region = null; showRegion(); keepSetup(); };
 
   startHistory(commandsChanged);

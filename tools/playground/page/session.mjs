@@ -205,6 +205,15 @@ function sayWhatIsNotKept() {
   showNotice('storage', text);
 }
 
+// Calls changed when another tab of this page keeps a set-up other than the one shown here,
+// while this tab keeps its own: the two would otherwise mix.
+export function whenKeptElsewhere(changed) {
+  window.addEventListener('storage', (event) => {
+    if (event.key !== setupKey || keeping !== 'on' || event.newValue === null) return;
+    if (event.newValue !== JSON.stringify(setupOf())) changed();
+  });
+}
+
 // The set-up kept last, or null.
 export function keptSetup() {
   try {

@@ -1388,6 +1388,52 @@ test('a link never replaces kept work: the address drops it once read, and over 
   }
 });
 
+test('two tabs on the kept project: the other is told and keeps nothing until it chooses; nothing is mixed', async () => {
+  const first = await openPage();
+  await replaceText(first, '#commands', 'draw/8,1');
+  const second = await openPage(undefined, { kept: true });
+  assert.equal(await boxText(second), 'draw/8,1');
+  const asked = (page) => page.waitForSelector('#notices [data-kind=tab]');
+  const choose = async (page, label) => {
+    const [button] = await page.$$(`xpath/.//div[@id="notices"]//button[text()="${label}"]`);
+    await button.click();
+  };
+  const kept = async () => {
+    const page = await openPage(undefined, { kept: true });
+    const shown = await setUpShown(page);
+    await page.close();
+    return shown;
+  };
+
+  // The first tab changes the window and the commands: the second is told, and what it
+  // changes then is not kept over the first's. (Chromium runs a page's timers and
+  // frames only in the tab in front.)
+  await first.bringToFront();
+  await replaceText(first, '#window-width', '200');
+  await first.click('#window-apply');
+  await replaceText(first, '#commands', 'draw/4,1');
+  await second.bringToFront();
+  await asked(second);
+  await replaceText(second, '#rate', '30');
+  await replaceText(second, '#commands', 'draw/2,1');
+  assert.deepEqual(await kept(), { commands: 'draw/4,1', rate: '10', window: '200x480' }, 'the first tab\'s, unmixed');
+  assert.equal(await first.$('#notices [data-kind=tab]'), null, 'the tab that wrote is not asked');
+
+  // Keeping the second tab's work makes it the kept one, whole; the first is told in turn
+  // and loads it.
+  await second.bringToFront();
+  await choose(second, 'Keep this tab\'s work instead');
+  assert.deepEqual(await kept(), { commands: 'draw/2,1', rate: '30', window: '640x480' });
+  await first.bringToFront();
+  await asked(first);
+  await choose(first, 'Load the other tab\'s work');
+  await first.waitForFunction(() => document.getElementById('commands').value === 'draw/2,1');
+  assert.deepEqual(await setUpShown(first), { commands: 'draw/2,1', rate: '30', window: '640x480' });
+  assert.deepEqual([...first.errors, ...second.errors], []);
+  await first.close();
+  await second.close();
+});
+
 test('Save writes the project as the folder the preview reads; Open restores all of it, a commands file or pixelate.toml their part', async () => {
   const screenshot = path.join(work, 'screenshot.png');
   const page = await openPage();
