@@ -1525,6 +1525,34 @@ test('Save writes the project as the folder the preview reads; Open restores all
   await page.close();
 });
 
+test('at 1366×657 six lines of commands and six findings are read at once, refusals and notes whole', async () => {
+  const page = await openPage();
+  await page.setViewport({ width: 1366, height: 657 });
+  const lines = ['hello', 'draw/8,1,600,400,700,500', ...Array(10).fill('redraw/4')];
+  await page.$eval('#commands', (e, value) => { e.value = value; e.dispatchEvent(new Event('input')); }, lines.join('\n'));
+  const seen = await page.evaluate(() => {
+    const box = document.getElementById('commands');
+    const list = document.getElementById('report').getBoundingClientRect();
+    const whole = (e) => {
+      const b = e.getBoundingClientRect();
+      return b.height > 0 && b.top >= list.top - 0.5 && b.bottom <= list.bottom + 0.5 && b.left >= list.left - 0.5 &&
+        b.right <= list.right + 0.5;
+    };
+    return {
+      boxLines: Math.floor(box.clientHeight / (parseFloat(getComputedStyle(box).lineHeight) || 17)),
+      rows: [...document.querySelectorAll('#report li')].filter(whole).length,
+      refusal: whole(document.querySelector('#report .refused')),
+      note: whole(document.querySelector('#report .note')),
+      sidebarScrolls: document.querySelector('aside').scrollHeight > document.querySelector('aside').clientHeight,
+    };
+  });
+  assert.ok(seen.boxLines >= 6, `${seen.boxLines} lines of commands in view`);
+  assert.ok(seen.rows >= 6, `${seen.rows} findings in view`);
+  assert.deepEqual([seen.refusal, seen.note, seen.sidebarScrolls], [true, true, false], 'the refusal, the note, the sidebar');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('at 1366×657 the total stays in view and each finding names its line, which a click selects; settings on one line', async () => {
   const page = await openPage();
   await page.setViewport({ width: 1366, height: 657 });
