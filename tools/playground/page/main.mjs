@@ -13,8 +13,8 @@ import { copyCommand, endDrag, moveDrag, nudgeRegion, onRegionChange, regionFrom
 import { carriesSetup, copyLink, forgetFragment, readSetup } from './link.mjs';
 import { wireReport } from './report.mjs';
 import { addOrSelectLine, historyKey, holdKeeping, keepHistory, keepPicture, keepSetup, keptPicture, keptSetup,
-  openCommandsFile, recordTyping, restoreHistory, setBoxText, setupOf, startHistory, startKeeping,
-  warnIfLosing } from './session.mjs';
+  openCommandsFile, recordTyping, restoreHistory, setBoxText, setupOf, startHistory, startKeeping, suspendKeeping,
+  warnIfLosing, whenKeptElsewhere } from './session.mjs';
 import { fitCanvas, wireView } from './view.mjs';
 
 // A window of width x height: a fresh frame surface, then Initialize, as a host starts.
@@ -204,6 +204,8 @@ function showProject(project, { step }) {
   $('loop').checked = project.loop;
   state.windowFromLink = false;
   guarded(() => openWindow(project.width, project.height));
+  state.region = project.region;
+  showRegion();
   if (step) {
     setBoxText(project.commands, 0, 0);
   } else {
@@ -211,8 +213,6 @@ function showProject(project, { step }) {
     startHistory(commandsChanged);
   }
   commandsChanged();
-  state.region = project.region;
-  showRegion();
 }
 
 // The picture a project brings, or the test card for none.

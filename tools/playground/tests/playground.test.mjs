@@ -1482,6 +1482,11 @@ test('Save writes the project as the folder the preview reads; Open restores all
   await fresh.waitForFunction(() => document.getElementById('picture-info').textContent.startsWith('screenshot.png'));
   assert.deepEqual(await setUp(fresh), expected);
   assert.equal((await warnings(fresh)).length, 2, 'the comments are no commands');
+  // And is kept so, the picture too.
+  const reopened = await openPage(undefined, { kept: true });
+  await reopened.waitForFunction(() => document.getElementById('picture-info').textContent.startsWith('screenshot.png'));
+  assert.deepEqual(await setUp(reopened), expected, 'kept as opened');
+  await reopened.close();
   await fresh.click('header');
   await chord(fresh, 'Control', 'z');
   assert.equal(await boxText(fresh), 'draw/16,1', 'the opened project is one step');
