@@ -101,6 +101,26 @@ TEST(CellLabel, EveryLabelOfARunFitsItsCell) {
     }
 }
 
+// A header wider than its sheet keeps its place and frames whole and shortens the text;
+// one that fits is whole.
+TEST(SheetHeader, ShortensTheTextNotTheFrames) {
+    const RunPlan plan = planOf({"draw/4,1", "redraw/1000,999,0,0,95,39", "draw/2,1" + std::string(5000, ' ')}, 96, 40);
+    const SheetLayout layout = layOutSheet(plan, 96, 40, 320);
+    const int32_t room = layout.width - 8;
+    EXPECT_EQ(fittedHeader(plan, 0, room, layout.headerScale), "1/3  draw/4,1   frames 1-5");
+    for (size_t index = 1; index < plan.commands.size(); ++index) {
+        const std::string header = fittedHeader(plan, index, room, layout.headerScale);
+        const PlannedCommand &command = plan.commands[index];
+        const std::string frames = "frames " + std::to_string(command.firstFrame + 1) + "-" +
+                                   std::to_string(command.firstFrame + command.frames);
+        EXPECT_LE(textWidth(header) * layout.headerScale, room) << header;
+        EXPECT_EQ(header.rfind(std::to_string(index + 1) + "/3  ", 0), 0u) << header;
+        EXPECT_EQ(header.substr(header.size() - frames.size()), frames) << header;
+    }
+    // No room for any of the text: its place and frames alone.
+    EXPECT_EQ(fittedHeader(plan, 0, textWidth("1/3  frames 1-5"), 1), "1/3  frames 1-5");
+}
+
 // Two commands of 4 and 3 frames: a header and rows per command, in one column count.
 TEST(SheetLayout, GroupsRowsByCommand) {
     const RunPlan plan = planOf({"draw/3,1", "draw/2,1,2,2,5,5"}, 16, 8);

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "picture_fit.h"
+#include "command_report.h"
 #include "label_font.h"
+#include "picture_fit.h"
 
 namespace pixelate::tools {
 
@@ -119,6 +120,26 @@ std::string cellLabel(int64_t frame, const FramePlace &place) {
     return label;
 }
 
+std::string fittedHeader(const RunPlan &plan, size_t index, int32_t room, int32_t scale) {
+    const PlannedCommand &command = plan.commands[index];
+    const std::string place = std::to_string(index + 1) + "/" + std::to_string(plan.commands.size()) + "  ";
+    const std::string frames = "   frames " + std::to_string(command.firstFrame + 1) + "-" +
+                               std::to_string(command.firstFrame + command.frames);
+    const auto fits = [&](const std::string &text) { return int64_t{textWidth(text)} * scale <= room; };
+    if (fits(place + command.text + frames)) return place + command.text + frames;
+    // The longest start of the text, cut on a whole character, that fits with "...".
+    const auto start = [&](size_t bytes) { return command.text.substr(0, wholeCharactersWithin(command.text, bytes)); };
+    size_t low = 0;
+    size_t high = command.text.size();
+    while (low < high) {
+        const size_t mid = low + (high - low + 1) / 2;
+        if (fits(place + start(mid) + "..." + frames)) low = mid;
+        else high = mid - 1;
+    }
+    const std::string kept = start(low);
+    return kept.empty() ? place + frames.substr(3) : place + kept + "..." + frames;
+}
+
 std::string fittedCellLabel(int64_t frame, const FramePlace &place, int32_t cellWidth, int32_t scale) {
     const std::string number = std::to_string(frame + 1);
     const std::string size = std::to_string(place.blockSize);
@@ -170,10 +191,8 @@ void ContactSheet::startStrip() {
         band_[i + 2] = uint8_t(background);
     }
     if (strip.header < 0) return;
-    const PlannedCommand &command = plan_.commands[size_t(strip.header)];
-    const std::string header = std::to_string(strip.header + 1) + "/" + std::to_string(plan_.commands.size()) + "  " +
-                               command.text + "   frames " + std::to_string(command.firstFrame + 1) + "-" +
-                               std::to_string(command.firstFrame + command.frames);
+    const std::string header =
+        fittedHeader(plan_, size_t(strip.header), layout_.width - 2 * gap, layout_.headerScale);
     drawText(band_.data(), layout_.width, header, gap, gap, layout_.headerScale, headerColour, layout_.width - gap,
              strip.height - gap);
 }

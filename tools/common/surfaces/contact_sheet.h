@@ -92,6 +92,11 @@ std::string cellLabel(int64_t frame, const FramePlace &place);
 // size), never cut inside a word; "held" is always kept.
 std::string fittedCellLabel(int64_t frame, const FramePlace &place, int32_t cellWidth, int32_t scale);
 
+// The header over command index's rows as drawn across room pixels at the font's pixel
+// size scale: "2/3  draw/8,1   frames 19-28", the command's text shortened ("...") so
+// that its place and frames stay whole; without the text when even that is too wide.
+std::string fittedHeader(const RunPlan &plan, size_t index, int32_t room, int32_t scale);
+
 }  // namespace pixelate::tools
 
 #endif

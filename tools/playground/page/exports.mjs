@@ -22,7 +22,8 @@ function framePng(index) {
 
 export function exportFrame() {
   if (state.frame < 0) return;
-  guarded(() => download(framePng(state.frame), frameName(state.frame), 'image/png'));
+  guarded(() => download(framePng(state.frame), `${exportName(frameName(state.frame).replace(/\.png$/, ''))}.png`,
+    'image/png'));
 }
 
 // ---- All frames: a worker draws and encodes, the page writes the ZIP as it comes ----
@@ -137,6 +138,9 @@ export async function exportFrames() {
   worker.postMessage({ ...job, whole: sink.whole });
 }
 
+// Whether an export of all frames is under way: leaving would lose it.
+export const exportRunning = () => exporting !== null;
+
 // Stops the running export: the worker ends and what was written is discarded.
 export function cancelExport() {
   if (exporting === null) return;
@@ -181,6 +185,6 @@ export const commandsName = 'commands';
 export function exportCheck() {
   guarded(() => {
     putText(`${commandsName}\n${$('commands').value}`);
-    download(new TextEncoder().encode(cString(wasm.playgroundCheck())), `${commandsName}-check.txt`, 'text/plain');
+    download(new TextEncoder().encode(cString(wasm.playgroundCheck())), `${exportName('check')}.txt`, 'text/plain');
   });
 }

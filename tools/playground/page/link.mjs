@@ -80,19 +80,30 @@ const quoted = (text) => (text.length > 40 ? `${text.slice(0, 40)}…` : text);
 // Firefox opens no address longer than this.
 const longestFirefoxAddress = 1048576;
 
-// The set-up's link: the page's address with the set-up as its fragment. The address
-// bar shows it too, without going through the page's own reading of a new fragment.
+// The set-up's link: the page's address with the set-up as its fragment. The address bar
+// is left as it is, so that a reload shows the latest work, not the link's.
 export function copyLink() {
   const link = `${location.href.replace(/#.*$/, '')}#${setupFragment()}`;
   if (link.length > longestFirefoxAddress) {
     showProblem(`The link has ${link.length.toLocaleString('en')} characters: Firefox opens none over ` +
       `${longestFirefoxAddress.toLocaleString('en')}. Save keeps the commands as a file.`);
   }
-  try {
-    history.replaceState(null, '', link);
-  } catch {
-    // Some browsers refuse to change the address of a file:// page; the field still has the link.
-  }
   $('link').value = link;
   copyField('link', 'copy-link');
 }
+
+// Takes the set-up out of the address once the page has read it: a reload then shows the
+// work as kept, never the link's set-up again.
+export function forgetFragment() {
+  if (location.hash === '') return;
+  try {
+    history.replaceState(null, '', location.href.replace(/#.*$/, ''));
+  } catch {
+    // A browser that refuses to change a file:// page's address: the kept work still
+    // wins on reload, as the link then asks before it replaces it.
+  }
+}
+
+// Whether the set-up brings anything to use.
+export const carriesSetup = (setup) =>
+  ['width', 'commands', 'held', 'rate', 'loop'].some((key) => setup[key] !== null);

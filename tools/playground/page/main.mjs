@@ -4,14 +4,17 @@
 // the page's controls to the player, the region editor and the exports.
 import { guarded, instantiate, moduleProblem, putInput, wasm, whenRestarted } from './glue.mjs';
 import { decodeInWorker } from './decode.mjs';
-import { cancelExport, exportCheck, exportFrame, exportFrames, exportSheet } from './exports.mjs';
-import { $, sentence, showProblem, state } from './page.mjs';
+import { cancelExport, exportCheck, exportFrame, exportFrames, exportName, exportRunning, exportSheet } from './exports.mjs';
+import { readProject, saveProject } from './project.mjs';
+import { $, sentence, showNotice, showProblem, state } from './page.mjs';
 import { planRun, playOrPause, showCommandFrames, showFirstFrame, showFrame, showTime, step, stop } from './player.mjs';
-import { copyCommand, endDrag, moveDrag, nudgeRegion, regionFromFields, showRegion, startDrag } from './region.mjs';
-import { copyLink, readSetup } from './link.mjs';
+import { copyCommand, endDrag, moveDrag, nudgeRegion, onRegionChange, regionFromFields, regionOf, showRegion,
+  startDrag } from './region.mjs';
+import { carriesSetup, copyLink, forgetFragment, readSetup } from './link.mjs';
 import { wireReport } from './report.mjs';
-import { addOrSelectLine, historyKey, keepPicture, keepSetup, keptPicture, keptSetup, openCommandsFile, recordTyping,
-  saveCommands, setBoxText, startHistory, startKeeping, warnIfLosing } from './session.mjs';
+import { addOrSelectLine, historyKey, holdKeeping, keepHistory, keepPicture, keepSetup, keptPicture, keptSetup,
+  openCommandsFile, recordTyping, restoreHistory, setBoxText, setupOf, startHistory, startKeeping, suspendKeeping,
+  warnIfLosing, whenKeptElsewhere } from './session.mjs';
 import { fitCanvas, wireView } from './view.mjs';
 
 // A window of width x height: a fresh frame surface, then Initialize, as a host starts.
@@ -22,6 +25,8 @@ function openWindow(width, height) {
     return false;
   }
   if (wasm.Initialize() !== 1) showProblem('Initialize did not bind the page (it returned 0).');
+  // A region that no longer fits a window of another size goes; one typed past the window stays.
+  const resized = width !== state.width || height !== state.height;
   state.width = width;
   state.height = height;
   $('window-width').value = width;
@@ -30,7 +35,7 @@ function openWindow(width, height) {
   canvas.width = width;
   canvas.height = height;
   fitCanvas();
-  if (state.region && (state.region.right >= width || state.region.bottom >= height)) state.region = null;
+  if (resized && state.region && (state.region.right >= width || state.region.bottom >= height)) state.region = null;
   describePicture();
   planRun();
   keepSetup();
@@ -74,6 +79,16 @@ async function loadFile(file, keepWindow = false) {
   });
 }
 
+function useTestCard() {
+  stop();
+  showProblem('');
+  wasm.playgroundUseTestCard();
+  state.pictureName = 'test card';
+  state.pictureFile = null;
+  keepPicture(null, null);
+  guarded(() => openWindow(state.width, state.height));
+}
+
 // A typed side as the module takes it: anything but a whole number in 32 bits as 0.
 function typedSide(id) {
   const value = Number($(id).value.trim() || NaN);
@@ -101,17 +116,44 @@ function commandsChanged() {
 }
 
 // Preview it: the built command's line, added if the box has no such line, selected, and its first frame shown.
-function previewBuilt() {
+function previewBuilt(event) {
   const line = addOrSelectLine($('built').value);
   showCommandFrames(line);
+  leaveKeysToPlayer(event);
 }
 
-// The set-up in the address's fragment, over the picture shown: its window size (the
-// picture covers it, and a picture opened later keeps it), its commands and held frames.
-// What the fragment has that cannot be used is left out, with a note.
-function openSetup() {
+// A button clicked with the pointer gives the keys back to the page, so that space then
+// plays rather than pressing it again; one pressed from the keyboard keeps the focus.
+function leaveKeysToPlayer(event) {
+  if (event.detail > 0 && document.activeElement instanceof HTMLElement) document.activeElement.blur();
+}
+
+// The set-up a first visit shows, set once the default window is open: work that still
+// looks like it is no work of the author's to lose.
+let blankSetup = null;
+
+const ownWork = () => JSON.stringify(setupOf()) !== JSON.stringify(blankSetup) || state.pictureFile !== null;
+
+// Whether a link's set-up would change what the page shows.
+const linkChanges = (setup, shown) =>
+  (setup.width !== null && (setup.width !== shown.width || setup.height !== shown.height)) ||
+  (setup.commands !== null && setup.commands !== shown.commands) ||
+  (setup.held !== null && setup.held !== Number(shown.held)) ||
+  (setup.rate !== null && setup.rate !== Number(shown.rate)) ||
+  (setup.loop !== null && setup.loop !== shown.loop);
+
+// The set-up in the address's fragment, read once and taken out of the address, over the
+// picture shown: its window size (the picture covers it, and a picture opened later keeps
+// it), commands, held frames, tick rate and loop. What cannot be used is left out, with a
+// note. Over the author's own work the link's set-up is shown but not kept until the
+// author chooses: their kept work is never replaced without asking.
+function openLink() {
   const setup = readSetup(location.hash);
+  forgetFragment();
   if (setup.notes.length > 0) showProblem(sentence(setup.notes.join('; ')));
+  if (!carriesSetup(setup) || !linkChanges(setup, setupOf())) return;
+  const asking = ownWork();
+  if (asking) holdKeeping();
   if (setup.width !== null) {
     stop();
     state.windowFromLink = true;
@@ -122,29 +164,98 @@ function openSetup() {
   if (setup.loop !== null) $('loop').checked = setup.loop;
   if (setup.commands !== null) setBoxText(setup.commands, 0, 0);
   if (setup.held !== null || setup.rate !== null || setup.loop !== null) commandsChanged();
+  if (!asking) return;
+  holdKeeping();  // counted from here: the author's own changes to the link's set-up
+  showNotice('link', 'This is the set-up of the link you opened; your own work is kept in this browser as it ' +
+    'was, and changes made here are not kept unless you choose.', [
+    { label: 'Keep the link\'s set-up as my work', choose: keepShown },
+    { label: 'Back to my work', choose: restoreKept },
+  ]);
 }
 
-// The set-up the browser kept from the last visit, unless the address brings one: the
-// window, commands, held frames, tick rate and loop, then the picture where it was kept.
-async function restoreKept() {
-  const kept = location.hash.length > 1 ? null : keptSetup();
+// Another tab changed the kept project: this one stops keeping until the author chooses
+// between the two, so that nothing of one is kept with the other.
+function keptElsewhere() {
+  holdKeeping();
+  showNotice('tab', 'This project was changed in another tab; what you change here is not kept until you ' +
+    'choose, so that the two are not mixed.', [
+    { label: 'Load the other tab\'s work', choose: restoreKept },
+    { label: 'Keep this tab\'s work instead', choose: keepShown },
+  ]);
+}
+
+// What the page shows becomes the kept work.
+function keepShown() {
+  showNotice('link', null);
+  showNotice('tab', null);
   startKeeping();
+  keepSetup();
+  keepHistory();
+  keepPicture(state.pictureName, state.pictureFile);
+}
+
+// A project over what the page shows: tick rate, held frames, loop, window, commands (as a
+// step that undo takes back, or as the start of the history) and region; the picture is
+// the caller's, as it comes later.
+function showProject(project, { step }) {
+  stop();
+  $('held').value = project.held;
+  $('rate').value = project.rate;
+  $('loop').checked = project.loop;
+  state.windowFromLink = false;
+  guarded(() => openWindow(project.width, project.height));
+  state.region = project.region;
+  showRegion();
+  if (step) {
+    setBoxText(project.commands, 0, 0);
+  } else {
+    $('commands').value = project.commands;
+    startHistory(commandsChanged);
+  }
+  commandsChanged();
+}
+
+// The picture a project brings, or the test card for none.
+async function showProjectPicture(picture) {
+  if (picture) await loadFile(picture, true);
+  else if (state.pictureFile !== null) useTestCard();
+}
+
+// The set-up the browser kept: the window, commands, region, held frames, tick rate and
+// loop, and the history of the box, then the picture where it was kept.
+async function restoreKept() {
+  showNotice('link', null);
+  showNotice('tab', null);
+  suspendKeeping();
+  const kept = keptSetup();
   if (kept === null) {
+    startKeeping();
     keepSetup();
     return;
   }
-  for (const [id, value] of [['held', kept.held], ['rate', kept.rate]]) {
-    if (typeof value === 'string') $(id).value = value;
-  }
-  $('loop').checked = kept.loop === true;
   const sized = Number.isInteger(kept.width) && Number.isInteger(kept.height) &&
     wasm.playgroundWindowFits(kept.width, kept.height);
-  if (sized) guarded(() => openWindow(kept.width, kept.height));
-  $('commands').value = kept.commands;
-  startHistory(commandsChanged);
-  commandsChanged();
-  const picture = await keptPicture();
-  if (picture) await loadFile(picture, sized);
+  const text = (value, id) => (typeof value === 'string' ? value : $(id).value);
+  showProject({
+    width: sized ? kept.width : state.width, height: sized ? kept.height : state.height, commands: kept.commands,
+    held: text(kept.held, 'held'), rate: text(kept.rate, 'rate'), loop: kept.loop === true, region: regionOf(kept.region),
+  }, { step: false });
+  startKeeping();
+  keepSetup();
+  await restoreHistory(kept.commands);
+  await showProjectPicture(await keptPicture());
+}
+
+// A project file opened: all of it replaces what the page shows, the commands as one step.
+async function openProject(file) {
+  const project = await readProject(file);
+  if (project.problem) {
+    showProblem(`${project.problem}.`);
+    return;
+  }
+  showProblem('');
+  showProject(project, { step: true });
+  await showProjectPicture(project.picture);
 }
 
 // A section folds and unfolds at its heading, whose tooltip has the section's
@@ -153,42 +264,27 @@ function wireSections() {
   for (const heading of document.querySelectorAll('aside section h2')) {
     const help = [...heading.parentElement.querySelectorAll(':scope > div.muted:not(.row)')];
     if (help.length > 0) heading.title = help.map((e) => e.textContent.replace(/\s+/g, ' ').trim()).join('\n');
-    heading.tabIndex = 0;
-    heading.setAttribute('role', 'button');
-    heading.setAttribute('aria-expanded', 'true');
-    const toggle = () => {
+    const button = heading.querySelector('button.fold');
+    // A click anywhere on the heading folds, the button's own (from a key too) among them.
+    heading.onclick = () => {
       const folded = heading.parentElement.classList.toggle('folded');
-      heading.setAttribute('aria-expanded', String(!folded));
-    };
-    heading.onclick = toggle;
-    heading.onkeydown = (e) => {
-      if (e.key !== 'Enter' && e.key !== ' ') return;
-      e.preventDefault();
-      e.stopPropagation();
-      toggle();
+      button.setAttribute('aria-expanded', String(!folded));
     };
   }
 }
 
 // The player's keys act only when no control has the focus: a focused button, field,
-// box or heading keeps its own keys (Space presses or ticks it, arrows move the region).
+// box or heading keeps its own keys (Space presses or ticks it). The region takes only
+// the arrows, which it handles first.
 function controlTakesKeys(target) {
   return target instanceof Element && target !== document.body && target !== document.documentElement &&
-    target.closest('button, input, textarea, select, a[href], [tabindex], [contenteditable]') !== null;
+    target !== $('box') && target.closest('button, input, textarea, select, a[href], [tabindex], [contenteditable]') !== null;
 }
 
 function wire() {
   $('open').onclick = () => $('file').click();
   $('file').onchange = () => { loadFile($('file').files[0]); $('file').value = ''; };
-  $('card').onclick = () => {
-    stop();
-    showProblem('');
-    wasm.playgroundUseTestCard();
-    state.pictureName = 'test card';
-    state.pictureFile = null;
-    keepPicture(null, null);
-    guarded(() => openWindow(state.width, state.height));
-  };
+  $('card').onclick = useTestCard;
   $('window-apply').onclick = applyWindowSize;
   for (const id of ['window-width', 'window-height']) $(id).onkeydown = (e) => { if (e.key === 'Enter') applyWindowSize(); };
   $('window-picture').onclick = () => {
@@ -214,7 +310,7 @@ function wire() {
   for (const id of ['start-block', 'end-block']) $(id).oninput = showRegion;
   $('copy').onclick = copyCommand;
   $('copy-link').onclick = copyLink;
-  window.addEventListener('hashchange', openSetup);
+  window.addEventListener('hashchange', openLink);
   $('use').onclick = previewBuilt;
   $('add').onclick = () => {
     const kept = $('commands').value.replace(/\s*$/, '');
@@ -222,7 +318,13 @@ function wire() {
   };
   $('open-commands').onclick = () => $('commands-file').click();
   $('commands-file').onchange = () => {
-    openCommandsFile($('commands-file').files[0], (width, height) => {
+    const file = $('commands-file').files[0];
+    if (/\.zip$/i.test(file?.name ?? '')) {
+      openProject(file);
+      $('commands-file').value = '';
+      return;
+    }
+    openCommandsFile(file, (width, height) => {
       showProblem('');
       stop();
       state.windowFromLink = true;
@@ -230,23 +332,37 @@ function wire() {
     }, showProblem);
     $('commands-file').value = '';
   };
-  $('save-commands').onclick = saveCommands;
-  window.addEventListener('beforeunload', warnIfLosing);
-  $('whole').onclick = () => { state.region = null; showRegion(); };
+  $('save-commands').onclick = () => saveProject(`${exportName('project')}.zip`);
+  window.addEventListener('beforeunload', (event) => {
+    if (exportRunning()) {  // the frames made so far would be lost
+      event.preventDefault();
+      event.returnValue = '';
+    }
+    warnIfLosing(event);
+  });
+  window.addEventListener('pagehide', keepHistory);
+  onRegionChange(keepSetup);
+  whenKeptElsewhere(keptElsewhere);
+  $('whole').onclick = () => { state.region = null; showRegion(); keepSetup(); };
 
   startHistory(commandsChanged);
   $('commands').oninput = recordTyping;
   $('held').oninput = () => { stop(); planRun(); keepSetup(); };
   $('rate').oninput = () => { showTime(); keepSetup(); };
   $('loop').onchange = keepSetup;
-  $('play').onclick = playOrPause;
-  $('first').onclick = () => { stop(); showFirstFrame(); };
-  $('prev').onclick = () => { stop(); step(-1); };
-  $('next').onclick = () => { stop(); step(1); };
+  $('play').onclick = (e) => { playOrPause(); leaveKeysToPlayer(e); };
+  $('first').onclick = (e) => { stop(); showFirstFrame(); leaveKeysToPlayer(e); };
+  $('prev').onclick = (e) => { stop(); step(-1); leaveKeysToPlayer(e); };
+  $('next').onclick = (e) => { stop(); step(1); leaveKeysToPlayer(e); };
   $('scrub').oninput = () => { stop(); showFrame(Number($('scrub').value) - 1); };
   document.addEventListener('keydown', historyKey);
   document.addEventListener('keydown', (e) => {
     if (e.defaultPrevented) return;
+    // Escape gives the keys back to the page from whatever has them.
+    if (e.key === 'Escape' && document.activeElement instanceof HTMLElement && document.activeElement !== document.body) {
+      document.activeElement.blur();
+      return;
+    }
     if (controlTakesKeys(e.target) || e.altKey || e.ctrlKey || e.metaKey) return;
     if (e.key === 'ArrowRight') { stop(); step(1); } else if (e.key === 'ArrowLeft') { stop(); step(-1); } else if (e.key === 'Home') {
       stop();
@@ -274,5 +390,5 @@ whenRestarted((error) => {
 instantiate();
 wire();
 openDefaultWindow();
-openSetup();
-restoreKept();
+blankSetup = setupOf();
+restoreKept().then(openLink);

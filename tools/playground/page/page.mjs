@@ -24,6 +24,24 @@ export const frameName = (index) => `frame-${String(index + 1).padStart(4, '0')}
 
 export function showProblem(text) { $('problem').textContent = text; }
 
+// The notices above the picture, one per kind ('link', 'storage', ...): something the
+// author should know about their work, with the choices it offers as buttons. A text of
+// null removes the kind's notice.
+export function showNotice(kind, text, choices = []) {
+  document.querySelector(`#notices > [data-kind="${kind}"]`)?.remove();
+  if (text === null) return;
+  const notice = document.createElement('div');
+  notice.dataset.kind = kind;
+  notice.append(note('notice-text', text));
+  for (const { label, choose } of choices) {
+    const button = document.createElement('button');
+    button.textContent = label;
+    button.onclick = () => { notice.remove(); choose(); };
+    notice.append(button);
+  }
+  $('notices').append(notice);
+}
+
 // A line of the module's as a sentence.
 export const sentence = (text) => `${text.charAt(0).toUpperCase()}${text.slice(1)}.`;
 

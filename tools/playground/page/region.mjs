@@ -73,6 +73,14 @@ export function startDrag(event) {
     region: state.region ? { ...state.region } : null };
   $('stage').setPointerCapture(event.pointerId);
   event.preventDefault();
+  focusRegion();
+}
+
+// The region takes the keys after a press on the picture: arrows nudge it, and no field
+// the author was typing in before goes on taking them. With no region, the page has them.
+function focusRegion() {
+  if (state.region) $('box').focus({ preventScroll: true });
+  else if (document.activeElement instanceof HTMLElement) document.activeElement.blur();
 }
 
 export function moveDrag(event) {
@@ -111,7 +119,12 @@ export function moveDrag(event) {
   showRegion();
 }
 
-export function endDrag() { drag = null; }
+export function endDrag() {
+  if (drag === null) return;
+  if (drag.moved) regionChanged();
+  drag = null;
+  focusRegion();
+}
 
 function markField(id, invalid) {
   $(id).classList.toggle('invalid', invalid);
@@ -125,6 +138,13 @@ export function sideKind(text) {
   if (value === '' || value === '-' || value === '+') return 'partial';
   if (!/^[+-]?\d+$/.test(value)) return 'invalid';
   return Math.abs(Number(value)) < 2 ** 31 ? 'valid' : 'invalid';
+}
+
+// A region as kept or read from a file: four whole numbers in 32 bits, else null.
+export function regionOf(value) {
+  const fits = (side) => Number.isInteger(side) && Math.abs(side) < 2 ** 31;
+  return value !== null && typeof value === 'object' && sides.every((id) => fits(value[id]))
+    ? { left: value.left, top: value.top, right: value.right, bottom: value.bottom } : null;
 }
 
 // Typed coordinates are taken as they are once all four are whole numbers (the report

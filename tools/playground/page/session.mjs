@@ -4,7 +4,7 @@
 // pixelate.toml opened for its window, and a warning before leaving only when something
 // would be lost.
 import { wasm } from './glue.mjs';
-import { $, download, state } from './page.mjs';
+import { $, showNotice, state } from './page.mjs';
 
 const box = () => $('commands');
 
@@ -51,6 +51,7 @@ export function recordTyping() {
     push(entry);
   }
   boxHistory.typedAt = now;
+  keepHistorySoon();
   boxChanged();
 }
 
@@ -64,6 +65,7 @@ export function setBoxText(text, selectFrom = text.length, selectTo = selectFrom
   b.value = text;
   b.setSelectionRange(selectFrom, selectTo);
   push({ text, start: selectFrom, end: selectTo, typed: false });
+  keepHistorySoon();
   boxChanged();
 }
 
@@ -72,6 +74,7 @@ function restore() {
   box().value = entry.text;
   box().setSelectionRange(entry.start, entry.end);
   boxHistory.typedAt = 0;
+  keepHistorySoon();
   boxChanged();
 }
 
@@ -119,11 +122,12 @@ export function lineRange(text, line) {
   return [start, end < 0 ? text.length : end];
 }
 
-// Selects line (from 1) in the box and scrolls it into view.
-export function selectLine(line) {
+// Selects line (from 1) in the box and scrolls it into view; the box takes the focus
+// only when asked, so that keys meant for the player never type over the line.
+export function selectLine(line, { focus = true } = {}) {
   const b = box();
   const [start, end] = lineRange(b.value, line);
-  b.focus();
+  if (focus) b.focus();
   b.setSelectionRange(start, end);
   const lineHeight = parseFloat(getComputedStyle(b).lineHeight) || 18;
   b.scrollTop = Math.max(0, (line - 2) * lineHeight);
@@ -135,7 +139,7 @@ export function addOrSelectLine(command) {
   const lines = box().value.split('\n');
   const at = lines.findIndex((line) => line.replace(/\r$/, '').trim() === command);
   if (at >= 0) {
-    selectLine(at + 1);
+    selectLine(at + 1, { focus: false });
     return at + 1;
   }
   const kept = box().value.replace(/\s*$/, '');
@@ -148,24 +152,66 @@ export function addOrSelectLine(command) {
 
 const setupKey = 'pixelate-playground-setup';
 // What could not be kept in the browser: leaving then loses it.
-const unkept = { setup: false, picture: false };
+const unkept = { setup: false, picture: false, held: false };
 
-// Nothing is kept until the last visit's set-up has been read back.
-let keeping = false;
-export function startKeeping() { keeping = true; }
+// Nothing is kept until the last visit's set-up has been read back ('off'); then every
+// change is kept ('on'), unless something else is shown over the kept work, such as a
+// link's set-up ('held'): the kept work stays as it was, and leaving warns once a
+// change has been made that is not kept.
+let keeping = 'off';
+export function startKeeping() {
+  keeping = 'on';
+  unkept.held = false;
+}
+
+// Nothing is kept while the kept work is being read back.
+export function suspendKeeping() { keeping = 'off'; }
+
+export function holdKeeping() {
+  keeping = 'held';
+  unkept.held = false;
+}
+
+export const keepingHeld = () => keeping === 'held';
+
+// The set-up as the page shows it: what is kept, and what a link carries.
+export const setupOf = () => ({
+  commands: box().value, width: state.width, height: state.height,
+  held: $('held').value, rate: $('rate').value, loop: $('loop').checked, region: state.region,
+});
 
 export function keepSetup() {
-  if (!keeping) return;
-  const setup = {
-    commands: box().value, width: state.width, height: state.height,
-    held: $('held').value, rate: $('rate').value, loop: $('loop').checked,
-  };
+  if (keeping !== 'on') {
+    if (keeping === 'held') unkept.held = true;
+    return;
+  }
   try {
-    localStorage.setItem(setupKey, JSON.stringify(setup));
+    localStorage.setItem(setupKey, JSON.stringify(setupOf()));
     unkept.setup = false;
   } catch {
     unkept.setup = true;
   }
+  sayWhatIsNotKept();
+}
+
+// What the browser refused to keep is said as soon as it refuses, and no longer once it keeps it.
+let notKeptSaid = null;
+function sayWhatIsNotKept() {
+  const refused = [unkept.setup && 'the set-up', unkept.picture && 'the picture'].filter(Boolean);
+  const text = refused.length === 0 ? null : `This browser is not keeping ${refused.join(' or ')} now: it refused to ` +
+    'store it (its storage is full, or turned off as in a private window). Save keeps the work as a file.';
+  if (text === notKeptSaid) return;
+  notKeptSaid = text;
+  showNotice('storage', text);
+}
+
+// Calls changed when another tab of this page keeps a set-up other than the one shown here,
+// while this tab keeps its own: the two would otherwise mix.
+export function whenKeptElsewhere(changed) {
+  window.addEventListener('storage', (event) => {
+    if (event.key !== setupKey || keeping !== 'on' || event.newValue === null) return;
+    if (event.newValue !== JSON.stringify(setupOf())) changed();
+  });
 }
 
 // The set-up kept last, or null.
@@ -178,14 +224,19 @@ export function keptSetup() {
   }
 }
 
-function pictureStore(mode, use) {
+// The page's IndexedDB: the picture shown, and the command box's history.
+function keptStore(name, mode, use) {
   return new Promise((resolve, reject) => {
-    const request = indexedDB.open('pixelate-playground', 1);
-    request.onupgradeneeded = () => request.result.createObjectStore('picture');
+    const request = indexedDB.open('pixelate-playground', 2);
+    request.onupgradeneeded = () => {
+      for (const store of ['picture', 'history']) {
+        if (!request.result.objectStoreNames.contains(store)) request.result.createObjectStore(store);
+      }
+    };
     request.onerror = () => reject(request.error);
     request.onsuccess = () => {
-      const transaction = request.result.transaction('picture', mode);
-      const result = use(transaction.objectStore('picture'));
+      const transaction = request.result.transaction(name, mode);
+      const result = use(transaction.objectStore(name));
       transaction.oncomplete = () => { request.result.close(); resolve(result.result); };
       transaction.onerror = () => { request.result.close(); reject(transaction.error); };
     };
@@ -194,40 +245,72 @@ function pictureStore(mode, use) {
 
 // Keeps the picture (a Blob and its name; null for the test card) for the next visit.
 export async function keepPicture(name, blob) {
+  if (keeping !== 'on') {
+    if (keeping === 'held') unkept.held = true;
+    return;
+  }
   try {
-    await pictureStore('readwrite',
+    await keptStore('picture', 'readwrite',
       (store) => (blob === null ? store.delete('shown') : store.put({ name, blob }, 'shown')));
     unkept.picture = false;
   } catch {
     unkept.picture = blob !== null;
   }
+  sayWhatIsNotKept();
 }
 
 // The picture kept last as a File, or null.
 export async function keptPicture() {
   try {
-    const kept = await pictureStore('readonly', (store) => store.get('shown'));
+    const kept = await keptStore('picture', 'readonly', (store) => store.get('shown'));
     return kept?.blob ? new File([kept.blob], kept.name) : null;
   } catch {
     return null;
   }
 }
 
+// The box's history is kept half a second after the last change, and as the page goes.
+let historyTimer = 0;
+function keepHistorySoon() {
+  clearTimeout(historyTimer);
+  historyTimer = setTimeout(keepHistory, 500);
+}
+
+export async function keepHistory() {
+  clearTimeout(historyTimer);
+  if (keeping !== 'on') return;
+  try {
+    await keptStore('history', 'readwrite', (store) => store.put({ entries: boxHistory.entries, at: boxHistory.at }, 'box'));
+  } catch {
+    // The history is a comfort: without it, a reload starts a new one at the kept box.
+  }
+}
+
+const isEntry = (e) => typeof e?.text === 'string' && Number.isInteger(e.start) && Number.isInteger(e.end);
+
+// The history kept with the box's text, taken up if its current step is that text and the
+// box has not changed since; otherwise the history starts afresh at the text.
+export async function restoreHistory(text) {
+  let kept = null;
+  try {
+    kept = await keptStore('history', 'readonly', (store) => store.get('box'));
+  } catch {
+    return;
+  }
+  const entries = Array.isArray(kept?.entries) ? kept.entries : [];
+  if (!entries.every(isEntry) || !Number.isInteger(kept?.at) || entries[kept.at]?.text !== text || box().value !== text) return;
+  boxHistory.entries = entries.map(({ text: t, start, end }) => ({ text: t, start, end, typed: false }));
+  boxHistory.at = kept.at;
+}
+
 // Leaving the page loses work only what the browser could not keep.
 export function warnIfLosing(event) {
-  if (!unkept.setup && !unkept.picture) return;
+  if (!unkept.setup && !unkept.picture && !unkept.held) return;
   event.preventDefault();
   event.returnValue = '';
 }
 
 // ---- Files: a commands file opened and saved, a project's pixelate.toml --------------
-
-// The file name to save under: the one opened, else "commands.txt".
-let commandsFile = 'commands.txt';
-
-export function saveCommands() {
-  download(box().value, commandsFile, 'text/plain');
-}
 
 // A project's settings file as the page reads it: only `window = "WIDTHxHEIGHT"`, the one
 // setting, with comments and blank lines. {width, height} or {problem} naming file, line and key.
@@ -263,6 +346,5 @@ export async function openCommandsFile(file, openWindow, showProblem) {
     else openWindow(settings.width, settings.height);
     return;
   }
-  commandsFile = file.name;
   setBoxText(text.replace(/\r\n/g, '\n'), 0, 0);
 }

@@ -33,12 +33,21 @@ export function crc32(bytes) {
 }
 
 const zip64Id = 0x0001;
-const dosDate = 0x21;  // 1980-01-01, the earliest a ZIP date says; time 0
+// A moment as a ZIP says it, in local time: [time, date] in MS-DOS form (two-second steps,
+// years from 1980 to 2107; a date outside them is held to the nearest end).
+export function dosDateTime(moment) {
+  const year = Math.min(2107, Math.max(1980, moment.getFullYear()));
+  if (year !== moment.getFullYear()) return year === 1980 ? [0, 0x21] : [0xbf7d, 0xff9f];
+  return [moment.getHours() << 11 | moment.getMinutes() << 5 | moment.getSeconds() >> 1,
+    (year - 1980) << 9 | (moment.getMonth() + 1) << 5 | moment.getDate()];
+}
 
 // A writer: add(name, size, crc) gives the bytes that precede the file's own bytes
-// (its local header), finish() the central directory and end records. Sizes and the
-// archive's length are JavaScript numbers, exact to 2^53.
-export function zipWriter(limits = zip32Limits) {
+// (its local header), finish() the central directory and end records; every file is
+// dated at the moment given. Sizes and the archive's length are JavaScript numbers,
+// exact to 2^53.
+export function zipWriter(limits = zip32Limits, moment = new Date()) {
+  const [dosTime, dosDate] = dosDateTime(moment);
   const entries = [];
   let length = 0;  // bytes written so far
   const huge = (value) => value >= limits.bytes;
@@ -49,6 +58,7 @@ export function zipWriter(limits = zip32Limits) {
     const header = new DataView(new ArrayBuffer(30 + nameBytes.length + (wide ? 20 : 0)));
     header.setUint32(0, 0x04034b50, true);
     header.setUint16(4, wide ? 45 : 20, true);  // version needed; flags 0, method 0 (stored)
+    header.setUint16(10, dosTime, true);
     header.setUint16(12, dosDate, true);
     header.setUint32(14, crc, true);
     header.setUint32(18, wide ? 0xffffffff : size, true);
@@ -77,6 +87,7 @@ export function zipWriter(limits = zip32Limits) {
     entry.setUint32(0, 0x02014b50, true);
     entry.setUint16(4, wide.length ? 45 : 20, true);  // made by (MS-DOS attributes)
     entry.setUint16(6, wide.length ? 45 : 20, true);  // needed
+    entry.setUint16(12, dosTime, true);
     entry.setUint16(14, dosDate, true);
     entry.setUint32(16, crc, true);
     entry.setUint32(20, huge(size) ? 0xffffffff : size, true);
@@ -130,4 +141,40 @@ export function zipWriter(limits = zip32Limits) {
   }
 
   return { add, finish, length: () => length };
+}
+
+// The files of an archive as a Map of name to bytes, read through its central directory:
+// stored files as they are, deflated ones through the browser's decompression. null with
+// a problem when the bytes are no archive this reads (ZIP64, encrypted, another method).
+export async function readZip(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  let end = bytes.length - 22;
+  while (end >= 0 && end >= bytes.length - 22 - 0xffff && view.getUint32(end, true) !== 0x06054b50) end--;
+  if (end < 0 || end < bytes.length - 22 - 0xffff) return { problem: 'it is not a ZIP archive' };
+  const count = view.getUint16(end + 10, true);
+  let at = view.getUint32(end + 16, true);
+  const files = new Map();
+  for (let n = 0; n < count; n++) {
+    if (at + 46 > bytes.length || view.getUint32(at, true) !== 0x02014b50) return { problem: 'its directory is damaged' };
+    const flags = view.getUint16(at + 8, true);
+    const method = view.getUint16(at + 10, true);
+    const size = view.getUint32(at + 20, true);
+    const nameLength = view.getUint16(at + 28, true);
+    const local = view.getUint32(at + 42, true);
+    const name = new TextDecoder().decode(bytes.subarray(at + 46, at + 46 + nameLength));
+    at += 46 + nameLength + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
+    if (flags & 1 || (method !== 0 && method !== 8) || size === 0xffffffff || local + 30 > bytes.length) {
+      return { problem: `${name}: stored in a way this page does not read` };
+    }
+    const start = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
+    if (start + size > bytes.length) return { problem: `${name}: the archive ends before it` };
+    const data = bytes.subarray(start, start + size);
+    try {
+      files.set(name, method === 0 ? data : new Uint8Array(await new Response(
+        new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw'))).arrayBuffer()));
+    } catch {
+      return { problem: `${name}: its compressed bytes are damaged` };
+    }
+  }
+  return { files };
 }

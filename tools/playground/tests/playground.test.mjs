@@ -96,6 +96,10 @@ async function openPage(address = `file://${html}`, { kept = false } = {}) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  // A promise the page lets fail unhandled is an error of the page's too.
+  await page.evaluateOnNewDocument(() => {
+    window.addEventListener('unhandledrejection', (event) => { throw event.reason; });
+  });
   if (!kept) {
     await page.evaluateOnNewDocument(() => {
       try { localStorage.clear(); } catch { /* no storage: nothing kept */ }
@@ -200,6 +204,13 @@ async function warnings(page) {
     warnings: [...item.querySelectorAll('.warning')].map((w) => w.textContent.replace(/^⚠ /, '')),
   })));
 }
+
+// Whether leaving the page now would ask first.
+const leavingWarns = (page) => page.evaluate(() => {
+  const event = new Event('beforeunload', { cancelable: true });
+  window.dispatchEvent(event);
+  return event.defaultPrevented;
+});
 
 test('a dragged and adjusted region builds the command, and its frames are the preview\'s', async () => {
   const page = await openPage();
@@ -349,7 +360,7 @@ test('the command box\'s warnings and refusals export as pixelate-preview --chec
   await page.$eval('#commands', (e, value) => { e.value = value; e.dispatchEvent(new Event('input')); }, text);
   const downloads = await allowDownloads(page, 'check-downloads');
   await page.click('#export-check');
-  const exported = (await downloaded(path.join(downloads, 'commands-check.txt'))).toString('utf8');
+  const exported = (await downloadedCheck(downloads)).toString('utf8');
 
   const folder = path.join(work, 'check');
   mkdirSync(folder, { recursive: true });
@@ -376,7 +387,7 @@ test('a zero byte in a line ends that text with the note --check gives; the line
 
   const downloads = await allowDownloads(page, 'zero-byte-downloads');
   await page.click('#export-check');
-  const exported = (await downloaded(path.join(downloads, 'commands-check.txt'))).toString('utf8');
+  const exported = (await downloadedCheck(downloads)).toString('utf8');
   const folder = path.join(work, 'zero-byte');
   mkdirSync(folder, { recursive: true });
   writeFileSync(path.join(folder, 'commands'), text);
@@ -472,6 +483,14 @@ async function downloaded(file) {
   return readFileSync(file);
 }
 
+// The warnings export downloaded into folder, whatever the project names it.
+async function downloadedCheck(folder) {
+  for (let i = 0; i < 200 && !readdirSync(folder).some((name) => name.endsWith('-check.txt')); i++) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return downloaded(path.join(folder, readdirSync(folder).find((name) => name.endsWith('-check.txt'))));
+}
+
 test('exported frames and the contact sheet are the preview\'s PNG files, byte for byte', async () => {
   const page = await openPage();
   const downloads = await allowDownloads(page, 'downloads');
@@ -481,13 +500,21 @@ test('exported frames and the contact sheet are the preview\'s PNG files, byte f
   previewFrames('export', ['draw/12,3']);
   const reference = (name) => readFileSync(path.join(work, 'export', 'frames', name));
 
+  // Each export is named after the picture and the first command.
   await page.click('#export-frame');
-  assert.ok((await downloaded(path.join(downloads, 'frame-0002.png'))).equals(reference('frame-0002.png')));
+  assert.ok((await downloaded(path.join(downloads, 'test-card-draw-12,3-frame-0002.png'))).equals(reference('frame-0002.png')));
+  await page.click('#export-check');
+  await downloaded(path.join(downloads, 'test-card-draw-12,3-check.txt'));
 
   await page.evaluate(() => { window.showSaveFilePicker = undefined; });  // a download, as where no picker is offered
   await page.click('#export-frames');
   // Named after the picture and the first command.
-  const files = unzipStored(await downloaded(path.join(downloads, 'test-card-draw-12,3-frames.zip')));
+  const archive = await downloaded(path.join(downloads, 'test-card-draw-12,3-frames.zip'));
+  const files = unzipStored(archive);
+  // Dated today, as the browser's clock says (the archive's first local header).
+  const today = await page.evaluate(() => { const d = new Date(); return [d.getFullYear(), d.getMonth() + 1, d.getDate()]; });
+  const date = archive.readUInt16LE(12);
+  assert.deepEqual([(date >> 9) + 1980, (date >> 5) & 15, date & 31], today, 'the frames\' date');
   const names = readdirSync(path.join(work, 'export', 'frames')).sort();
   assert.deepEqual([...files.keys()], names);
   for (const name of names) assert.ok(files.get(name).equals(reference(name)), name);
@@ -678,6 +705,16 @@ test('at 1366×768 the region fields, the warnings and the export buttons stay i
   assert.deepEqual(await shown(['#left', '#report .warning', '#export-sheet']), [], 'with a section folded');
   await page.click('aside section h2');
   assert.equal(await page.$eval('#window-width', (e) => e.offsetHeight > 0), true, 'unfolded');
+  // The headings stay headings to a screen reader: a button in each folds its section,
+  // from the keyboard too.
+  assert.deepEqual(await page.$$eval('aside section h2', (list) => list.map((h) => h.getAttribute('role'))),
+    [null, null, null, null]);
+  const expanded = () => page.$eval('aside section h2 button', (b) => b.getAttribute('aria-expanded'));
+  await page.focus('aside section h2 button');
+  await page.keyboard.press('Enter');
+  assert.equal(await expanded(), 'false');
+  await page.keyboard.press(' ');
+  assert.equal(await expanded(), 'true');
   await page.close();
 });
 
@@ -716,7 +753,7 @@ test('Copy link carries the window size, the commands and the held frames; the p
   assert.equal(await page.$eval('#copy-link', (e) => e.textContent), 'Copied');
   const link = await page.$eval('#link', (e) => e.value);
   assert.ok(link.startsWith(`file://${html}#window=333x187&commands=draw%2F5%2C9%2C10`), link);
-  assert.equal(page.url(), link, 'the address shows the link');
+  assert.equal(page.url(), `file://${html}`, 'the address stays the page\'s own');
   const fragment = link.slice(link.indexOf('#'));
 
   // A fresh page opened with the link shows the same run on the test card.
@@ -890,12 +927,14 @@ test('All frames cancelled mid-way stops, discards the file and lets a new expor
   const running = await exportState(page);
   assert.deepEqual([running.progressShown, running.barShown, running.cancelShown, running.buttonEnabled],
     [true, true, true, false]);
+  assert.equal(await leavingWarns(page), true, 'leaving mid-export asks first');
   // A second click while it runs starts nothing.
   await page.$eval('#export-frames', (button) => { button.disabled = false; button.click(); button.disabled = true; });
   await page.click('#export-cancel');
   const cancelled = await exportState(page);
   assert.equal(cancelled.count, 'cancelled: nothing was saved');
   assert.deepEqual([cancelled.cancelShown, cancelled.buttonEnabled], [false, true]);
+  assert.equal(await leavingWarns(page), false, 'nothing to lose once cancelled');
   await new Promise((resolve) => setTimeout(resolve, 500));
   const file = await picked(page);
   assert.equal(file.writesAfterAbort, 0, 'nothing is written after the cancel');
@@ -1076,7 +1115,7 @@ test('comments and the findings that say what a text does are --check\'s, in the
   await page.$eval('#commands', (e, value) => { e.value = value; e.dispatchEvent(new Event('input')); }, text);
   const downloads = await allowDownloads(page, 'comments-downloads');
   await page.click('#export-check');
-  const exported = (await downloaded(path.join(downloads, 'commands-check.txt'))).toString('utf8');
+  const exported = (await downloadedCheck(downloads)).toString('utf8');
   const folder = path.join(work, 'comments');
   mkdirSync(folder, { recursive: true });
   writeFileSync(path.join(folder, 'commands'), text);
@@ -1150,6 +1189,97 @@ test('undo and redo cover typed and page-made changes; Preview it adds the line 
   await page.close();
 });
 
+test('focus: Preview it and a drag leave the keys to the player and the region, Escape to the page; no field is typed into', async () => {
+  const page = await openPage();
+  const playing = () => page.$eval('#play', (e) => e.textContent === 'Pause');
+  const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+  for (const [id, value] of [['left', '100'], ['top', '100'], ['right', '199'], ['bottom', '149']]) {
+    await typeInto(page, `#${id}`, value);
+  }
+  // Preview it, clicked, adding the line and then selecting it: space plays and the line stays.
+  for (const what of ['added', 'selected']) {
+    await page.click('#use');
+    await page.keyboard.press(' ');
+    assert.equal(await boxText(page), 'draw/16,1\ndraw/16,1,100,100,199,149', `space after Preview it ${what} the line`);
+    assert.equal(await playing(), true, `space after Preview it ${what} the line plays`);
+    await page.click('#play');
+  }
+  assert.equal(await focused(), 'BODY', 'a clicked play control keeps no focus');
+
+  // A drag, or a click, on the picture focuses the region, whatever had the focus: the
+  // arrows nudge it, space plays, and typed keys edit nothing.
+  const from = await pointAt(page, 20, 20);
+  const to = await pointAt(page, 59, 39);
+  for (const [field, how] of [['#commands', 'drag'], ['#left', 'drag'], ['#commands', 'click']]) {
+    if (how === 'drag') await page.click('#whole');
+    await page.focus(field);
+    const text = await boxText(page);
+    if (how === 'drag') await dragBy(page, from, to.x - from.x, to.y - from.y);
+    else await page.mouse.click((from.x + to.x) / 2, (from.y + to.y) / 2);
+    assert.equal(await focused(), 'box', `${how} from ${field}`);
+    const region = await built(page);
+    assert.match(region, /^draw\/16,1,\d+,\d+,\d+,\d+$/);
+    await page.keyboard.type('3500');
+    await page.keyboard.press(' ');
+    assert.equal(await playing(), true, `space after a ${how} from ${field} plays`);
+    await page.keyboard.press(' ');
+    assert.equal(await boxText(page), text, `${how} from ${field}: the box`);
+    assert.equal(await built(page), region, `${how} from ${field}: the region`);
+  }
+  const [left, ...rest] = (await built(page)).split(',').slice(2).map(Number);
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await built(page), `draw/16,1,${left + 1},${rest[0]},${rest[1] + 1},${rest[2]}`, 'the arrow nudges the region');
+
+  // Escape gives the keys back to the page: the arrow then steps a frame.
+  for (const field of ['#commands', '#rate', '#box']) {
+    await page.focus(field);
+    await page.keyboard.press('Escape');
+    assert.equal(await focused(), 'BODY', `Escape in ${field}`);
+  }
+  await page.keyboard.press('Home');
+  await page.keyboard.press('ArrowRight');
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^frame 2\//);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a reload keeps the region and the undo history', async () => {
+  const page = await openPage();
+  for (const [id, value] of [['left', '-20'], ['top', '10'], ['right', '700'], ['bottom', '99']]) await typeInto(page, `#${id}`, value);
+  await replaceText(page, '#commands', 'draw/8,1');
+  await page.click('#add');
+  await page.click('#add');
+  const steps = ['draw/16,1', 'draw/8,1', 'draw/8,1\ndraw/16,1,-20,10,700,99', 'draw/8,1\ndraw/16,1,-20,10,700,99\ndraw/16,1,-20,10,700,99'];
+  assert.equal(await boxText(page), steps[3]);
+  await chord(page, 'Control', 'z');
+  // The history is kept a moment after the last change.
+  await page.waitForFunction(() => new Promise((resolve) => {
+    const request = indexedDB.open('pixelate-playground');
+    request.onsuccess = () => {
+      const db = request.result;
+      if (!db.objectStoreNames.contains('history')) { db.close(); resolve(false); return; }
+      const get = db.transaction('history').objectStore('history').get('box');
+      get.onsuccess = () => { db.close(); resolve(get.result?.at === 2); };
+    };
+    request.onerror = () => resolve(false);
+  }), { timeout: 10000 });
+  await page.close();
+
+  const again = await openPage(undefined, { kept: true });
+  await again.waitForFunction((text) => document.getElementById('commands').value === text, {}, steps[2]);
+  assert.equal(await built(again), 'draw/16,1,-20,10,700,99', 'the region');
+  assert.equal(await again.$eval('#left', (e) => e.value), '-20');
+  await again.click('header');
+  await chord(again, 'Control', 'Shift', 'Z');
+  assert.equal(await boxText(again), steps[3], 'redo');
+  for (const step of [2, 1, 0]) {
+    await chord(again, 'Control', 'z');
+    assert.equal(await boxText(again), steps[step], `undo to step ${step}`);
+  }
+  assert.deepEqual(again.errors, []);
+  await again.close();
+});
+
 test('the set-up and the picture are kept across a reload; leaving warns only when something would be lost', async () => {
   const screenshot = path.join(work, 'screenshot.png');
   const page = await openPage();
@@ -1188,34 +1318,192 @@ test('the set-up and the picture are kept across a reload; leaving warns only wh
   assert.deepEqual(await setUp(again), expected, 'after a reload');
 
   // All is kept: leaving does not ask. With the browser's storage refusing, it does.
-  const leavingWarns = () => again.evaluate(() => {
-    const event = new Event('beforeunload', { cancelable: true });
-    window.dispatchEvent(event);
-    return event.defaultPrevented;
-  });
-  assert.equal(await leavingWarns(), false);
+  assert.equal(await leavingWarns(again), false);
+  const storageNotice = () => again.$eval('#notices', (e) => e.querySelector('[data-kind=storage]')?.textContent ?? null);
+  assert.equal(await storageNotice(), null);
+  const setItem = await again.evaluateHandle(() => Storage.prototype.setItem);
   await again.evaluate(() => { Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); }; });
   await replaceText(again, '#commands', 'draw/2');
-  assert.equal(await leavingWarns(), true);
+  assert.equal(await leavingWarns(again), true);
+  // Said at once, not only on leaving; gone once the browser keeps the work again.
+  assert.equal(await storageNotice(), 'This browser is not keeping the set-up now: it refused to store it ' +
+    '(its storage is full, or turned off as in a private window). Save keeps the work as a file.');
+  await again.evaluate((original) => { Storage.prototype.setItem = original; }, setItem);
+  await replaceText(again, '#commands', 'draw/3');
+  assert.equal(await storageNotice(), null);
+  assert.equal(await leavingWarns(again), false);
   assert.deepEqual(again.errors, []);
   await again.close();
 });
 
-test('Save writes the box as a commands file; Open reads it back as one undoable step; a pixelate.toml sets the window', async () => {
+const setUpShown = (page) => page.evaluate(() => ({
+  commands: document.getElementById('commands').value,
+  rate: document.getElementById('rate').value,
+  window: `${document.getElementById('frame').width}x${document.getElementById('frame').height}`,
+}));
+
+test('a link never replaces kept work: the address drops it once read, and over own work it asks', async () => {
+  // Edits made after Copy link are what the address opens again.
+  const page = await openPage();
+  await replaceText(page, '#commands', 'draw/8,1');
+  await page.click('#copy-link');
+  const link = await page.$eval('#link', (e) => e.value);
+  assert.equal(page.url(), `file://${html}`, 'Copy link leaves the address alone');
+  await replaceText(page, '#commands', 'draw/4,1');
+  await replaceText(page, '#rate', '25');
+  const address = page.url();
+  await page.close();
+  const own = { commands: 'draw/4,1', rate: '25', window: '640x480' };
+  const again = await openPage(address, { kept: true });
+  assert.deepEqual(await setUpShown(again), own, 'the latest work');
+  await again.close();
+
+  // A link opened over own work shows the link's set-up, without the link in the address,
+  // and keeps nothing of it until the author chooses; changes to it warn on leaving.
+  const linked = { commands: 'draw/8,1', rate: '10', window: '640x480' };
+  const opened = await openPage(link, { kept: true });
+  await opened.waitForSelector('#notices [data-kind=link]');
+  assert.deepEqual(await setUpShown(opened), linked);
+  assert.equal(opened.url(), `file://${html}`, 'the link is read once');
+  assert.equal(await leavingWarns(opened), false, 'nothing changed yet');
+  await replaceText(opened, '#commands', 'draw/2');
+  assert.equal(await leavingWarns(opened), true, 'a change that is not kept');
+  await opened.close();
+  const kept = await openPage(undefined, { kept: true });
+  assert.deepEqual(await setUpShown(kept), own, 'the own work, as kept');
+  await kept.close();
+
+  // Back to my work; or keep the link's.
+  for (const [choice, expected] of [['Back to my work', own], ['Keep the link\'s set-up as my work', linked]]) {
+    const asked = await openPage(link, { kept: true });
+    await asked.waitForSelector('#notices [data-kind=link]');
+    const [button] = await asked.$$(`xpath/.//div[@id="notices"]//button[text()="${choice}"]`);
+    await button.click();
+    await asked.waitForFunction((commands) => document.getElementById('commands').value === commands, {}, expected.commands);
+    assert.equal(await asked.$('#notices [data-kind=link]'), null, choice);
+    await asked.close();
+    const after = await openPage(undefined, { kept: true });
+    assert.deepEqual(await setUpShown(after), expected, `kept after "${choice}"`);
+    await after.close();
+  }
+});
+
+test('two tabs on the kept project: the other is told and keeps nothing until it chooses; nothing is mixed', async () => {
+  const first = await openPage();
+  await replaceText(first, '#commands', 'draw/8,1');
+  const second = await openPage(undefined, { kept: true });
+  assert.equal(await boxText(second), 'draw/8,1');
+  const asked = (page) => page.waitForSelector('#notices [data-kind=tab]');
+  const choose = async (page, label) => {
+    const [button] = await page.$$(`xpath/.//div[@id="notices"]//button[text()="${label}"]`);
+    await button.click();
+  };
+  const kept = async () => {
+    const page = await openPage(undefined, { kept: true });
+    const shown = await setUpShown(page);
+    await page.close();
+    return shown;
+  };
+
+  // The first tab changes the window and the commands: the second is told, and what it
+  // changes then is not kept over the first's. (Chromium runs a page's timers and
+  // frames only in the tab in front.)
+  await first.bringToFront();
+  await replaceText(first, '#window-width', '200');
+  await first.click('#window-apply');
+  await replaceText(first, '#commands', 'draw/4,1');
+  await second.bringToFront();
+  await asked(second);
+  await replaceText(second, '#rate', '30');
+  await replaceText(second, '#commands', 'draw/2,1');
+  assert.deepEqual(await kept(), { commands: 'draw/4,1', rate: '10', window: '200x480' }, 'the first tab\'s, unmixed');
+  assert.equal(await first.$('#notices [data-kind=tab]'), null, 'the tab that wrote is not asked');
+
+  // Keeping the second tab's work makes it the kept one, whole; the first is told in turn
+  // and loads it.
+  await second.bringToFront();
+  await choose(second, 'Keep this tab\'s work instead');
+  assert.deepEqual(await kept(), { commands: 'draw/2,1', rate: '30', window: '640x480' });
+  await first.bringToFront();
+  await asked(first);
+  await choose(first, 'Load the other tab\'s work');
+  await first.waitForFunction(() => document.getElementById('commands').value === 'draw/2,1');
+  assert.deepEqual(await setUpShown(first), { commands: 'draw/2,1', rate: '30', window: '640x480' });
+  assert.deepEqual([...first.errors, ...second.errors], []);
+  await first.close();
+  await second.close();
+});
+
+test('Save writes the project as the folder the preview reads; Open restores all of it, a commands file or pixelate.toml their part', async () => {
+  const screenshot = path.join(work, 'screenshot.png');
   const page = await openPage();
   const downloads = await allowDownloads(page, 'save-downloads');
-  const text = '# intro\ndraw/16,1\n\n  # draw/8 for later\ndraw/4,1,0,0,99,99\n';
+  await loadPicture(page, screenshot);
+  await replaceText(page, '#window-width', '1920');
+  await replaceText(page, '#window-height', '1080');
+  await page.click('#window-apply');
+  // The last command fits a 1920×1080 window only.
+  const text = '# intro\ndraw/16,1\n\n  # draw/8 for later\ndraw/4,1,1800,1000,1900,1070\n';
   await page.$eval('#commands', (e, value) => { e.value = value; e.dispatchEvent(new Event('input')); }, text);
+  await replaceText(page, '#held', '1');
+  await replaceText(page, '#rate', '25');
+  await page.click('#loop');
+  for (const [id, value] of [['left', '100'], ['top', '100'], ['right', '199'], ['bottom', '149']]) await typeInto(page, `#${id}`, value);
+  const setUp = (p) => p.evaluate(() => ({
+    window: `${document.getElementById('frame').width}x${document.getElementById('frame').height}`,
+    commands: document.getElementById('commands').value,
+    held: document.getElementById('held').value,
+    rate: document.getElementById('rate').value,
+    loop: document.getElementById('loop').checked,
+    built: document.getElementById('built').value,
+    picture: document.getElementById('picture-info').textContent,
+    problem: document.getElementById('problem').textContent,
+  }));
+  const expected = await setUp(page);
+  assert.deepEqual([expected.window, expected.built, expected.problem], ['1920x1080', 'draw/16,1,100,100,199,149', '']);
   await page.click('#save-commands');
-  const file = path.join(downloads, 'commands.txt');
-  assert.equal((await downloaded(file)).toString('utf8'), text);
-  const check = spawnSync(preview, ['--check', file], { cwd: work, encoding: 'utf8' });
-  assert.equal(check.stdout, `pixelate-preview: 2 commands in 1 file: no errors, no warnings\n`);
+  const archive = await downloaded(path.join(downloads, 'screenshot-draw-16,1-project.zip'));
 
+  // Unpacked, it is a folder pixelate-preview works in: the window from pixelate.toml.
+  const folder = path.join(work, `saved-project-${browserName}`);
+  rmSync(folder, { recursive: true, force: true });
+  mkdirSync(folder, { recursive: true });
+  const files = unzipStored(archive);
+  assert.deepEqual([...files.keys()].sort(), ['commands.txt', 'pixelate.toml', 'playground.json', 'screenshot.png']);
+  for (const [name, bytes] of files) writeFileSync(path.join(folder, name), bytes);
+  assert.equal(files.get('commands.txt').toString('utf8'), text);
+  assert.ok(files.get('screenshot.png').equals(readFileSync(screenshot)));
+  const check = spawnSync(preview, ['--check', 'commands.txt'], { cwd: folder, encoding: 'utf8' });
+  assert.equal(check.stdout, 'pixelate-preview: 2 commands in 1 file: no errors, no warnings\n');
+
+  // A fresh page opens all of it; the commands are one step that undo takes back.
+  const fresh = await openPage();
+  await (await fresh.$('#commands-file')).uploadFile(path.join(downloads, 'screenshot-draw-16,1-project.zip'));
+  await fresh.waitForFunction(() => document.getElementById('picture-info').textContent.startsWith('screenshot.png'));
+  assert.deepEqual(await setUp(fresh), expected);
+  assert.equal((await warnings(fresh)).length, 2, 'the comments are no commands');
+  // And is kept so, the picture too.
+  const reopened = await openPage(undefined, { kept: true });
+  await reopened.waitForFunction(() => document.getElementById('picture-info').textContent.startsWith('screenshot.png'));
+  assert.deepEqual(await setUp(reopened), expected, 'kept as opened');
+  await reopened.close();
+  await fresh.click('header');
+  await chord(fresh, 'Control', 'z');
+  assert.equal(await boxText(fresh), 'draw/16,1', 'the opened project is one step');
+  // One that is not a project changes nothing and says why.
+  const broken = path.join(work, 'not-a-project.zip');
+  writeFileSync(broken, 'PK, but no archive');
+  await (await fresh.$('#commands-file')).uploadFile(broken);
+  await fresh.waitForFunction(() => document.getElementById('problem').textContent !== '');
+  assert.equal(await fresh.$eval('#problem', (e) => e.textContent), 'not-a-project.zip: it is not a ZIP archive.');
+  assert.deepEqual([...page.errors, ...fresh.errors], []);
+  await fresh.close();
+
+  // A commands file opens into the box, as one step.
+  const commandsFile = path.join(folder, 'commands.txt');
   await replaceText(page, '#commands', 'draw/2');
-  await (await page.$('#commands-file')).uploadFile(file);
+  await (await page.$('#commands-file')).uploadFile(commandsFile);
   await page.waitForFunction((value) => document.getElementById('commands').value === value, {}, text);
-  assert.equal((await warnings(page)).length, 2, 'the comments are no commands');
   await page.click('header');
   await chord(page, 'Control', 'z');
   assert.equal(await boxText(page), 'draw/2', 'the opened file is one step');
@@ -1238,6 +1526,34 @@ test('Save writes the box as a commands file; Open reads it back as one undoable
     assert.equal(await page.$eval('#problem', (e) => e.textContent), problem, content);
     assert.equal(await page.$eval('#frame', (c) => `${c.width}x${c.height}`), window, content);
   }
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('at 1366×657 six lines of commands and six findings are read at once, refusals and notes whole', async () => {
+  const page = await openPage();
+  await page.setViewport({ width: 1366, height: 657 });
+  const lines = ['hello', 'draw/8,1,600,400,700,500', ...Array(10).fill('redraw/4')];
+  await page.$eval('#commands', (e, value) => { e.value = value; e.dispatchEvent(new Event('input')); }, lines.join('\n'));
+  const seen = await page.evaluate(() => {
+    const box = document.getElementById('commands');
+    const list = document.getElementById('report').getBoundingClientRect();
+    const whole = (e) => {
+      const b = e.getBoundingClientRect();
+      return b.height > 0 && b.top >= list.top - 0.5 && b.bottom <= list.bottom + 0.5 && b.left >= list.left - 0.5 &&
+        b.right <= list.right + 0.5;
+    };
+    return {
+      boxLines: Math.floor(box.clientHeight / (parseFloat(getComputedStyle(box).lineHeight) || 17)),
+      rows: [...document.querySelectorAll('#report li')].filter(whole).length,
+      refusal: whole(document.querySelector('#report .refused')),
+      note: whole(document.querySelector('#report .note')),
+      sidebarScrolls: document.querySelector('aside').scrollHeight > document.querySelector('aside').clientHeight,
+    };
+  });
+  assert.ok(seen.boxLines >= 6, `${seen.boxLines} lines of commands in view`);
+  assert.ok(seen.rows >= 6, `${seen.rows} findings in view`);
+  assert.deepEqual([seen.refusal, seen.note, seen.sidebarScrolls], [true, true, false], 'the refusal, the note, the sidebar');
   assert.deepEqual(page.errors, []);
   await page.close();
 });

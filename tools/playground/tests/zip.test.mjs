@@ -4,12 +4,12 @@
 // directory's place or size, or the count reaching its limit takes them.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, test } from 'node:test';
 
-import { crc32, zip32Limits, zipWriter } from '../page/zip.mjs';
+import { crc32, readZip, zip32Limits, zipWriter } from '../page/zip.mjs';
 
 const work = mkdtempSync(path.join(tmpdir(), 'playground-zip-'));
 after(() => rmSync(work, { recursive: true, force: true }));
@@ -20,8 +20,8 @@ const filesOf = (sizes) => sizes.map((size, n) => ({
   bytes: Uint8Array.from({ length: size }, (_, k) => (k * 7 + n * 13) & 255),
 }));
 
-function writeZip(name, files, limits) {
-  const zip = zipWriter(limits);
+function writeZip(name, files, limits, moment) {
+  const zip = zipWriter(limits, moment);
   const parts = [];
   for (const file of files) parts.push(zip.add(file.name, file.bytes.length, crc32(file.bytes)), file.bytes);
   parts.push(zip.finish());
@@ -83,3 +83,37 @@ for (const [name, sizes, limits, zip64] of cases) {
     for (const f of files) assert.ok(unzip('-p', file, f.name).equals(Buffer.from(f.bytes)), f.name);
   });
 }
+
+test('ZIP writer: every file is dated at the moment given, in local time, held within the years a ZIP says', () => {
+  const cases = [
+    [new Date(2026, 11, 13, 21, 35, 59), '20261213.213558'],  // two-second steps
+    [new Date(1980, 0, 1, 0, 0, 0), '19800101.000000'],
+    [new Date(1970, 5, 1, 12, 0, 0), '19800101.000000'],
+    [new Date(2200, 0, 1, 0, 0, 0), '21071231.235958'],
+  ];
+  for (const [moment, expected] of cases) {
+    const { file } = writeZip('dated.zip', filesOf([3, 4]), zip32Limits, moment);
+    const dates = unzip('-Z', '-T', file).toString().split('\n').filter((line) => /frame-/.test(line))
+      .map((line) => line.match(/ (\d{8}\.\d{6}) /)[1]);
+    assert.deepEqual(dates, [expected, expected], String(moment));
+    unzip('-tq', file);
+  }
+});
+
+test('ZIP reader: reads back what the writer stores and what Info-ZIP deflates; anything else is a problem, never a throw', async () => {
+  const files = filesOf([0, 5, 3000]);
+  const { file, archive } = writeZip('read.zip', files, zip32Limits);
+  const deflated = path.join(work, 'deflated.zip');
+  execFileSync('zip', ['-q', '-j', '-9', deflated, file]);  // an archive holding the archive, deflated
+  for (const [bytes, expected] of [[archive, files], [readFileSync(deflated), [{ name: 'read.zip', bytes: archive }]]]) {
+    const read = await readZip(new Uint8Array(bytes));
+    assert.deepEqual([...read.files.keys()], expected.map((f) => f.name));
+    for (const f of expected) assert.ok(Buffer.from(read.files.get(f.name)).equals(Buffer.from(f.bytes)), f.name);
+  }
+  const cut = (n) => archive.subarray(0, archive.length - n);
+  for (const [name, bytes] of [['empty', Buffer.alloc(0)], ['text', Buffer.from('PK, but no archive')],
+    ['its end cut', cut(5)], ['its directory cut', Buffer.concat([archive.subarray(0, 40), archive.subarray(-22)])]]) {
+    const read = await readZip(new Uint8Array(bytes));
+    assert.equal(typeof read.problem, 'string', name);
+  }
+});
