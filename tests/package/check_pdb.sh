@@ -41,6 +41,7 @@ for function in Initialize Message Timer Draw; do
 
     # The same answer from each kind of symbols, at the function's export address.
     rva=$(llvm-objdump -p "$bin/pixelate.dll" | awk -v f="$function" '$3 == f { print $2 }')
+    [ -n "$rva" ] || { echo "the DLL exports no $function" >&2; exit 1; }
     at=$(printf '0x%x' $((base + rva)))
     from_pdb=$(cd "$work/pdb" && llvm-symbolizer --obj=pixelate.dll "$at" | sed -e '/^$/d' -e 's/:0$//')
     from_dwarf=$(cd "$work/dwarf" && "$addr2line" -f -e pixelate.dll "$at" | sed 's/ (discriminator [0-9]*)//')
