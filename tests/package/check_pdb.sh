@@ -26,7 +26,7 @@ summary=$(llvm-pdbutil dump -summary "$bin/pixelate.pdb")
 grep -qF "GUID: $guid" <<<"$summary" || { echo "the DLL names GUID $guid; the PDB:" >&2; echo "$summary" >&2; exit 1; }
 grep -q "Age: $age\$" <<<"$summary"
 
-module=$(llvm-pdbutil dump -modules "$bin/pixelate.pdb" | sed -n 's/^ *Mod \([0-9]*\) | `entry_points\.cpp\.obj`:.*/\1/p')
+module=$(llvm-pdbutil dump -modules "$bin/pixelate.pdb" | sed -n 's/^ *Mod \([0-9]*\) | `\(.*\/\)\{0,1\}entry_points\.cpp\.obj`:.*/\1/p')
 [ -n "$module" ]
 symbols=$(llvm-pdbutil dump -symbols -modi="$module" "$bin/pixelate.pdb")
 lines=$(llvm-pdbutil dump -l -modi="$module" "$bin/pixelate.pdb")
