@@ -26,7 +26,8 @@ current="${1:-}"
 programs=("$current")
 names=("now")
 if [ -n "$baseline_rev" ]; then
-    rm -rf build/preview-baseline/source && mkdir -p build/preview-baseline/source
+    rm -rf build/preview-baseline/source
+    mkdir -p build/preview-baseline/source
     git archive "$baseline_rev" | tar -x -C build/preview-baseline/source
     programs=("$(build_preview build/preview-baseline/source build/preview-baseline/build)" "$current")
     names=("before ($baseline_rev)" "now")
@@ -66,7 +67,8 @@ measure() {
     program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
     local status kbs="" walls="" cpus=""
     for _ in $(seq 1 "$repetitions"); do
-        rm -rf "$work" && mkdir -p "$work"
+        rm -rf "$work"
+        mkdir -p "$work"
         ln -s "$pictures"/*.png "$work/"
         status=0
         # shellcheck disable=SC2086

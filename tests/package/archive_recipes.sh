@@ -37,6 +37,16 @@ recipe() {
     printf '%s\n' "$text"
 }
 
+# Fails naming each FILE a recipe should have made and did not. (Under set -e a list
+# "[ a ] && [ b ]" cannot fail: bash carries on past a false "a".)
+made() {
+    local file missing=0
+    for file; do
+        [ -f "$file" ] || { echo "not made: $file" >&2; missing=1; }
+    done
+    return "$missing"
+}
+
 # Runs a recipe in DIR as a reader would type it, with the archive's home folder.
 follow() {
     (cd "$1" && env -i PATH="$PATH" HOME="$home" bash -euo pipefail -c "$2")
@@ -53,7 +63,10 @@ if [ "$mode" = run ]; then
     report=$($emulator "$work/crash-host/crash_host.exe" 2>/dev/null) || status=$?
     echo "$report (exit status $status)"
     offset=$(sed -n 's/^offset \(0x[0-9a-f]*\)\r\?$/\1/p' <<<"$report")
-    [ "$status" -eq 3 ] && [ -n "$offset" ]
+    if [ "$status" -ne 3 ] || [ -z "$offset" ]; then
+        echo "the crash host should exit with status 3 and report 'offset 0x...'" >&2
+        exit 1
+    fi
     lines=$(follow "$work" "$(recipe crash-address | sed "s/^offset=0x[0-9a-fA-F]*/offset=$offset/")")
     echo "$lines"
     grep -qF 'pixelate::applyMessage(pixelate::EffectState&, char*)' <<<"$lines"
@@ -75,23 +88,23 @@ cmake -E chdir "$home" cmake -E tar xf "$zip"
 
 cp "$root/examples/minimal-host/main.c" "$work/mingw-host/"
 follow "$work/mingw-host" "$(recipe mingw)"
-[ -f "$work/mingw-host/myhost.exe" ] && [ -f "$work/mingw-host/pixelate.dll" ]
+made "$work/mingw-host/myhost.exe" "$work/mingw-host/pixelate.dll"
 
 cp "$root/examples/minimal-host/main.c" "$work/pkg-config-host/"
 follow "$work/pkg-config-host" "$(recipe mingw-pkg-config)"
-[ -f "$work/pkg-config-host/myhost.exe" ] && [ -f "$work/pkg-config-host/pixelate.dll" ]
+made "$work/pkg-config-host/myhost.exe" "$work/pkg-config-host/pixelate.dll"
 
 cp "$root/examples/minimal-host/main.c" "$work/cmake-host/"
 recipe cmake-lists unnamed >"$work/cmake-host/CMakeLists.txt"
 follow "$work/cmake-host" "$(recipe cmake-cross)"
-[ -f "$work/cmake-host/build/myhost.exe" ] && [ -f "$work/cmake-host/build/pixelate.dll" ]
+made "$work/cmake-host/build/myhost.exe" "$work/cmake-host/build/pixelate.dll"
 
 # The archive's examples, with the archive's folder as the only hint where pixelate is.
 for example in minimal-host window-host; do
     cmake -S "$home/$name/examples/$example" -B "$work/$example" -G "$generator" \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$home/$name" >/dev/null
     cmake --build "$work/$example"
-    [ -f "$work/$example/pixelate.dll" ]
+    made "$work/$example/pixelate.dll"
 done
 
 # The crash host, with the archive's stripped DLL beside it.

@@ -26,7 +26,7 @@ summary=$(llvm-pdbutil dump -summary "$bin/pixelate.pdb")
 grep -qF "GUID: $guid" <<<"$summary" || { echo "the DLL names GUID $guid; the PDB:" >&2; echo "$summary" >&2; exit 1; }
 grep -q "Age: $age\$" <<<"$summary"
 
-module=$(llvm-pdbutil dump -modules "$bin/pixelate.pdb" | sed -n 's/^ *Mod \([0-9]*\) | `entry_points\.cpp\.obj`:.*/\1/p')
+module=$(llvm-pdbutil dump -modules "$bin/pixelate.pdb" | sed -n 's/^ *Mod \([0-9]*\) | `\(.*\/\)\{0,1\}entry_points\.cpp\.obj`:.*/\1/p')
 [ -n "$module" ]
 symbols=$(llvm-pdbutil dump -symbols -modi="$module" "$bin/pixelate.pdb")
 lines=$(llvm-pdbutil dump -l -modi="$module" "$bin/pixelate.pdb")
@@ -41,6 +41,7 @@ for function in Initialize Message Timer Draw; do
 
     # The same answer from each kind of symbols, at the function's export address.
     rva=$(llvm-objdump -p "$bin/pixelate.dll" | awk -v f="$function" '$3 == f { print $2 }')
+    [ -n "$rva" ] || { echo "the DLL exports no $function" >&2; exit 1; }
     at=$(printf '0x%x' $((base + rva)))
     from_pdb=$(cd "$work/pdb" && llvm-symbolizer --obj=pixelate.dll "$at" | sed -e '/^$/d' -e 's/:0$//')
     from_dwarf=$(cd "$work/dwarf" && "$addr2line" -f -e pixelate.dll "$at" | sed 's/ (discriminator [0-9]*)//')
