@@ -26,8 +26,8 @@ TEST_P(Report, MatchesTheReader) {
     const ReportCase &c = GetParam();
     const CommandReport report = reportCommand(c.text, 640, 480);
     EXPECT_EQ(report.taken, 1);
-    EXPECT_EQ(report.startBlockSize, c.start);
-    EXPECT_EQ(report.endBlockSize, c.end);
+    EXPECT_EQ(report.command.walk.startBlockSize, c.start);
+    EXPECT_EQ(report.command.walk.endBlockSize, c.end);
     EXPECT_EQ(report.walkLength, c.steps);
     EXPECT_EQ(report.warnings, c.warnings);
     EXPECT_EQ(warningTexts(report), c.lines);
@@ -214,7 +214,7 @@ TEST_P(Refused, SaysWhy) {
     const RefusedCase &c = GetParam();
     const CommandReport report = reportCommand(c.text, 640, 480);
     EXPECT_EQ(report.taken, 0);
-    EXPECT_EQ(report.verdict, c.verdict);
+    EXPECT_EQ(report.command.verdict, c.verdict);
     EXPECT_EQ(report.warnings, 0u);
     EXPECT_EQ(refusalText(report), c.reason);
 }

@@ -72,9 +72,9 @@ TEST_P(BlockWarnings, SayWhatTheFramesShow) {
     const std::string edges = "," + std::to_string(c.left) + "," + std::to_string(c.top) + "," +
                               std::to_string(c.right) + "," + std::to_string(c.bottom);
     const CommandReport walk = pixelate::tools::reportCommand(("draw/2,2" + edges).c_str(), c.windowWidth, c.windowHeight);
-    ASSERT_GT(walk.visibleWidth, 0);
+    ASSERT_GT(walk.visible.width, 0);
     int32_t flatFrames = 0;
-    for (const int32_t block : blockSizesToTry(walk.visibleWidth, walk.visibleHeight)) {
+    for (const int32_t block : blockSizesToTry(walk.visible.width, walk.visible.height)) {
         const std::string text = "draw/" + std::to_string(block) + "," + std::to_string(block) + edges;
         const CommandReport report = pixelate::tools::reportCommand(text.c_str(), c.windowWidth, c.windowHeight);
         const bool saysUnchanged = (report.warnings & pixelate::tools::warnRegionUnchanged) != 0;
@@ -87,9 +87,9 @@ TEST_P(BlockWarnings, SayWhatTheFramesShow) {
         const std::vector<uint32_t> drawn = frame.copy();
         const bool plain = drawn == picture;
         bool oneColour = true;
-        const uint32_t first = frame.at(walk.visibleLeft, walk.visibleTop);
-        for (int32_t y = walk.visibleTop; y < walk.visibleTop + walk.visibleHeight; ++y)
-            for (int32_t x = walk.visibleLeft; x < walk.visibleLeft + walk.visibleWidth; ++x)
+        const uint32_t first = frame.at(walk.visible.left, walk.visible.top);
+        for (int32_t y = walk.visible.top; y < walk.visible.top + walk.visible.height; ++y)
+            for (int32_t x = walk.visible.left; x < walk.visible.left + walk.visible.width; ++x)
                 oneColour = oneColour && frame.at(x, y) == first;
 
         // Block size 1 (and below, drawn as 1) is the plain picture by design: no warning.
@@ -105,8 +105,8 @@ TEST_P(BlockWarnings, SayWhatTheFramesShow) {
         flatFrames += saysFlat ? 1 : 0;
     }
     // Only a region whose longer side is less than twice its shorter one has a flat block size.
-    const int32_t longer = std::max(walk.visibleWidth, walk.visibleHeight);
-    const int32_t shorter = std::min(walk.visibleWidth, walk.visibleHeight);
+    const int32_t longer = std::max(walk.visible.width, walk.visible.height);
+    const int32_t shorter = std::min(walk.visible.width, walk.visible.height);
     EXPECT_EQ(flatFrames > 0, longer / 2 < shorter && shorter > 1) << c.name;
 }
 

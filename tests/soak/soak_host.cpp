@@ -339,7 +339,7 @@ private:
         paint();
         const int32_t result = plugin_.draw();
         const pixelate::tools::CommandReport &command = expected_.command;
-        const bool visible = command.visibleWidth > 0 && command.visibleHeight > 0;
+        const bool visible = command.visible.width > 0 && command.visible.height > 0;
         if (frame % options_.checkEvery == 0) {
             if (!checkFrame(frame, result)) return false;
         } else if (!bound_ && result != 0) {
@@ -349,7 +349,7 @@ private:
                         std::to_string(frame));
         }
         // Only a frame drawn ends an animation.
-        if (bound_ && expected_.blockSize() == command.endBlockSize) expected_.animating = false;
+        if (bound_ && expected_.blockSize() == command.command.walk.endBlockSize) expected_.animating = false;
         const int32_t ticked = plugin_.timer();
         if (ticked != (expected_.animating ? 1 : 0))
             return fail("Timer returned " + std::to_string(ticked) + " at frame " + std::to_string(frame));
@@ -375,8 +375,8 @@ private:
         GdiFlush();
         std::memcpy(source.pixels, picture_.data(), picture_.size() * 4);
         int32_t expectedResult = 1;
-        if (c.visibleWidth > 0 && c.visibleHeight > 0) {
-            const int32_t x = c.visibleLeft, y = c.visibleTop, w = c.visibleWidth, h = c.visibleHeight;
+        if (c.visible.width > 0 && c.visible.height > 0) {
+            const int32_t x = c.visible.left, y = c.visible.top, w = c.visible.width, h = c.visible.height;
             SetStretchBltMode(work.dc, COLORONCOLOR);
             SetStretchBltMode(source.dc, COLORONCOLOR);
             StretchBlt(work.dc, x, y, w / block, h / block, source.dc, x, y, w, h, SRCCOPY);
@@ -391,8 +391,8 @@ private:
             char what[200];
             std::snprintf(what, sizeof what,
                           "frame %" PRId64 " (%dx%d window, block %d, region %d,%d %dx%d): %s, Draw returned %d",
-                          frame, int(frame_.width), int(frame_.height), int(block), int(c.visibleLeft),
-                          int(c.visibleTop), int(c.visibleWidth), int(c.visibleHeight),
+                          frame, int(frame_.width), int(frame_.height), int(block), int(c.visible.left),
+                          int(c.visible.top), int(c.visible.width), int(c.visible.height),
                           same ? "the pixels are right" : "the pixels differ from the reference", int(result));
             return fail(what);
         }

@@ -249,12 +249,12 @@ void writeCommand(playground::JsonWriter &json, size_t index) {
     json.number("line", planLines[index]);
     json.number("taken", report.taken);
     json.number("ordinal", report.taken != 0 ? takenBefore[index] + 1 : 0);
-    json.number("start", report.startBlockSize);
-    json.number("end", report.endBlockSize);
-    json.number("visibleLeft", report.visibleLeft);
-    json.number("visibleTop", report.visibleTop);
-    json.number("visibleWidth", report.visibleWidth);
-    json.number("visibleHeight", report.visibleHeight);
+    json.number("start", report.command.walk.startBlockSize);
+    json.number("end", report.command.walk.endBlockSize);
+    json.number("visibleLeft", report.visible.left);
+    json.number("visibleTop", report.visible.top);
+    json.number("visibleWidth", report.visible.width);
+    json.number("visibleHeight", report.visible.height);
     json.number("firstFrame", command.firstFrame);
     json.number("frames", command.frames);
     json.string("refusal", tools::refusalText(report));

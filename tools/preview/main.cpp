@@ -81,9 +81,9 @@ private:
 std::string summaryOf(const RunPlan &plan, const Picture &picture, const std::vector<std::string> &written) {
     std::string walks;
     for (const PlannedCommand &command : plan.commands) {
-        walks += (walks.empty() ? "" : "; ") + pixelate::tools::shownText(command.text) + ": block " + std::to_string(command.report.startBlockSize);
-        if (command.report.endBlockSize != command.report.startBlockSize)
-            walks += ".." + std::to_string(command.report.endBlockSize);
+        walks += (walks.empty() ? "" : "; ") + pixelate::tools::shownText(command.text) + ": block " + std::to_string(command.report.command.walk.startBlockSize);
+        if (command.report.command.walk.endBlockSize != command.report.command.walk.startBlockSize)
+            walks += ".." + std::to_string(command.report.command.walk.endBlockSize);
     }
     std::string files;
     for (const std::string &file : written) files += (files.empty() ? "" : ", ") + file;

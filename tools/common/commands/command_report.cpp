@@ -59,7 +59,7 @@ int32_t firstBlockSizeWhere(const pixelate::Rect &visible, Holds holds) {
 // The block sizes at which frames leave the visible region as it is (a reduced side of 0)
 // and at which it is one flat block (reduced to 1 x 1), as the core reduces it.
 void findBlockRanges(CommandReport &report) {
-    const pixelate::Rect visible{report.visibleLeft, report.visibleTop, report.visibleWidth, report.visibleHeight};
+    const pixelate::Rect visible{report.visible.left, report.visible.top, report.visible.width, report.visible.height};
     if (visible.width <= 0 || visible.height <= 0) return;
     report.unchangedFrom =
         firstBlockSizeWhere(visible, [](pixelate::ReducedSize r) { return r.width == 0 || r.height == 0; });
@@ -76,26 +76,26 @@ void findBlockRanges(CommandReport &report) {
 
 // The drawn block sizes of the walk, smallest and largest.
 int32_t lowestDrawn(const CommandReport &report) {
-    return pixelate::drawnBlockSize(report.startBlockSize < report.endBlockSize ? report.startBlockSize
-                                                                                : report.endBlockSize);
+    return pixelate::drawnBlockSize(report.command.walk.startBlockSize < report.command.walk.endBlockSize ? report.command.walk.startBlockSize
+                                                                                : report.command.walk.endBlockSize);
 }
 int32_t highestDrawn(const CommandReport &report) {
-    return pixelate::drawnBlockSize(report.startBlockSize < report.endBlockSize ? report.endBlockSize
-                                                                                : report.startBlockSize);
+    return pixelate::drawnBlockSize(report.command.walk.startBlockSize < report.command.walk.endBlockSize ? report.command.walk.endBlockSize
+                                                                                : report.command.walk.startBlockSize);
 }
 
 int32_t larger(int32_t a, int32_t b) { return a > b ? a : b; }
 int32_t smaller(int32_t a, int32_t b) { return a < b ? a : b; }
 
 void findRegionWarnings(CommandReport &report) {
-    if (report.regionWidth <= 0 || report.regionHeight <= 0) {
+    if (report.command.region.width <= 0 || report.command.region.height <= 0) {
         report.warnings |= warnRegionEmpty;
-    } else if (report.visibleWidth == 0) {
+    } else if (report.visible.width == 0) {
         report.warnings |= warnRegionOutside;
-    } else if (report.visibleWidth != report.regionWidth || report.visibleHeight != report.regionHeight) {
+    } else if (report.visible.width != report.command.region.width || report.visible.height != report.command.region.height) {
         report.warnings |= noteRegionClipped;
     }
-    const int32_t low = report.startBlockSize < report.endBlockSize ? report.startBlockSize : report.endBlockSize;
+    const int32_t low = report.command.walk.startBlockSize < report.command.walk.endBlockSize ? report.command.walk.startBlockSize : report.command.walk.endBlockSize;
     if (pixelate::drawnBlockSize(low) != low) report.warnings |= warnBlockBelowOne;
     findBlockRanges(report);
     if (report.unchangedFrom != 0 && highestDrawn(report) >= report.unchangedFrom)
@@ -116,10 +116,10 @@ std::string format(const char *pattern, Values... values) {
 
 // "the 300x20 region", or its part inside the window when the window cuts it.
 std::string regionName(const CommandReport &report) {
-    const bool whole = report.visibleLeft == report.regionLeft && report.visibleTop == report.regionTop &&
-                       report.visibleWidth == report.regionWidth && report.visibleHeight == report.regionHeight;
-    return format(whole ? "the %dx%d region" : "the region's %dx%d inside the window", int(report.visibleWidth),
-                  int(report.visibleHeight));
+    const bool whole = report.visible.left == report.command.region.left && report.visible.top == report.command.region.top &&
+                       report.visible.width == report.command.region.width && report.visible.height == report.command.region.height;
+    return format(whole ? "the %dx%d region" : "the region's %dx%d inside the window", int(report.visible.width),
+                  int(report.visible.height));
 }
 
 std::string unchangedText(const CommandReport &report) {
@@ -127,7 +127,7 @@ std::string unchangedText(const CommandReport &report) {
     std::string line = format("from block %d up ", from) + regionName(report) + " is left unchanged: ";
     if (lowestDrawn(report) >= from) return line + "every frame of it shows the plain picture";
     // The walk crosses the bound: going down it ends below it, going up it ends above.
-    if (report.startBlockSize > report.endBlockSize)
+    if (report.command.walk.startBlockSize > report.command.walk.endBlockSize)
         return line + format("the frames show the plain picture until block %d", from - 1);
     return line + format("the frames show the plain picture from block %d on", from);
 }
@@ -158,11 +158,8 @@ CommandReport reportCommand(const char *text, int32_t windowWidth, int32_t windo
     CommandReport report;
     report.windowWidth = windowWidth;
     report.windowHeight = windowHeight;
-    const pixelate::Command command = pixelate::readCommand(text, windowWidth, windowHeight);
-    report.verdict = command.verdict;
-    report.fieldCount = command.fieldCount;
-    report.keywordAt = command.keywordAt;
-    report.fieldsAt = command.fieldsAt;
+    report.command = pixelate::readCommand(text, windowWidth, windowHeight);
+    const pixelate::Command &command = report.command;
     if (command.verdict == CommandVerdict::noKeyword && text != nullptr) {
         report.keywordOtherCaseAt = keywordInOtherCase(text);
         if (report.keywordOtherCaseAt >= 0)
@@ -171,26 +168,16 @@ CommandReport reportCommand(const char *text, int32_t windowWidth, int32_t windo
     if (command.verdict != CommandVerdict::taken) return report;
 
     report.taken = 1;
-    report.startBlockSize = command.walk.startBlockSize;
-    report.endBlockSize = command.walk.endBlockSize;
-    report.regionLeft = command.region.left;
-    report.regionTop = command.region.top;
-    report.regionWidth = command.region.width;
-    report.regionHeight = command.region.height;
     if (command.fieldsRead == pixelate::maxCommandFields) report.regionAt = command.fields[2].at;
-    const pixelate::Rect visible = pixelate::visibleRegion(command.region, windowWidth, windowHeight);
-    report.visibleLeft = visible.left;
-    report.visibleTop = visible.top;
-    report.visibleWidth = visible.width;
-    report.visibleHeight = visible.height;
+    report.visible = pixelate::visibleRegion(command.region, windowWidth, windowHeight);
     report.walkLength = pixelate::walkLength(command.walk);
 
-    const Skipped before = skippedText(text, text, text + report.keywordAt);
+    const Skipped before = skippedText(text, text, text + report.command.keywordAt);
     report.textBeforeKeyword = before.text;
     report.textBeforeKeywordAt = before.at;
     if (before.at >= 0) report.warnings |= warnTextBeforeKeyword;
     const Skipped between =
-        skippedText(text, text + report.keywordAt + pixelate::commandKeywordLength, text + report.fieldsAt - 1);
+        skippedText(text, text + report.command.keywordAt + pixelate::commandKeywordLength, text + report.command.fieldsAt - 1);
     report.textBeforeSlash = between.text;
     report.textBeforeSlashAt = between.at;
     if (between.at >= 0) report.warnings |= warnTextBeforeSlash;
@@ -209,7 +196,7 @@ CommandReport reportCommand(const char *text, int32_t windowWidth, int32_t windo
 }
 
 int32_t blockSizeAfterTicks(const CommandReport &report, int64_t ticks) {
-    return pixelate::blockSizeAfterTicks(pixelate::Walk{report.startBlockSize, report.endBlockSize}, ticks);
+    return pixelate::blockSizeAfterTicks(pixelate::Walk{report.command.walk.startBlockSize, report.command.walk.endBlockSize}, ticks);
 }
 
 int64_t framesOfCommand(const CommandReport &report, int32_t drawsPerTick, int32_t heldFrames) {
@@ -218,7 +205,7 @@ int64_t framesOfCommand(const CommandReport &report, int32_t drawsPerTick, int32
 }
 
 std::string refusalText(const CommandReport &report) {
-    switch (report.verdict) {
+    switch (report.command.verdict) {
         case CommandVerdict::taken: return "it is taken";
         case CommandVerdict::noKeyword:
             if (!report.keywordOtherCase.empty())
@@ -226,14 +213,14 @@ std::string refusalText(const CommandReport &report) {
             return "it has no \"draw\"";
         case CommandVerdict::noSlash: return "no \"/\" follows \"draw\"";
         case CommandVerdict::fieldCount:
-            return format("it has %d fields; a command has 1, 2 or 6", int(report.fieldCount));
+            return format("it has %d fields; a command has 1, 2 or 6", int(report.command.fieldCount));
     }
     return std::string();
 }
 
 std::string warningText(const CommandReport &report, Warning warning) {
-    const int right = int(int64_t{report.regionLeft} + report.regionWidth - 1);
-    const int bottom = int(int64_t{report.regionTop} + report.regionHeight - 1);
+    const int right = int(int64_t{report.command.region.left} + report.command.region.width - 1);
+    const int bottom = int(int64_t{report.command.region.top} + report.command.region.height - 1);
     switch (warning) {
         case warnTextBeforeKeyword:
             return "the library skips '" + report.textBeforeKeyword + "' before \"draw\"";
@@ -241,18 +228,18 @@ std::string warningText(const CommandReport &report, Warning warning) {
             return "the library skips '" + report.textBeforeSlash + "' between \"draw\" and \"/\"";
         case warnIgnoredText:
             // One field read: the walk has a single block size.
-            if (report.fieldCount == 1)
+            if (report.command.fieldCount == 1)
                 return "the library ignores '" + report.ignoredText + "' after a number: " +
                        format("the command has one block size and stays at block %d for good",
-                              int(report.startBlockSize));
+                              int(report.command.walk.startBlockSize));
             return "the library ignores '" + report.ignoredText + "' after a number";
         case warnRegionEmpty:
             return format("the region %d,%d to %d,%d is empty (%dx%d): the picture is left unchanged",
-                          int(report.regionLeft), int(report.regionTop), right, bottom, int(report.regionWidth),
-                          int(report.regionHeight));
+                          int(report.command.region.left), int(report.command.region.top), right, bottom, int(report.command.region.width),
+                          int(report.command.region.height));
         case warnRegionOutside:
             return format("the region %d,%d to %d,%d misses the %dx%d window: the picture is left unchanged",
-                          int(report.regionLeft), int(report.regionTop), right, bottom, int(report.windowWidth),
+                          int(report.command.region.left), int(report.command.region.top), right, bottom, int(report.windowWidth),
                           int(report.windowHeight));
         case warnBlockBelowOne:
             return "block sizes below 1 are drawn as 1: the picture unchanged";
@@ -264,20 +251,20 @@ std::string warningText(const CommandReport &report, Warning warning) {
             return "only a line starting with '#' is a comment: this line runs as " + commandAsRead(report);
         case noteRegionClipped:
             return format("the region %d,%d to %d,%d reaches past the %dx%d window: frames change only %d,%d to %d,%d",
-                          int(report.regionLeft), int(report.regionTop), right, bottom, int(report.windowWidth),
-                          int(report.windowHeight), int(report.visibleLeft), int(report.visibleTop),
-                          int(report.visibleLeft + report.visibleWidth - 1),
-                          int(report.visibleTop + report.visibleHeight - 1));
+                          int(report.command.region.left), int(report.command.region.top), right, bottom, int(report.windowWidth),
+                          int(report.windowHeight), int(report.visible.left), int(report.visible.top),
+                          int(report.visible.left + report.visible.width - 1),
+                          int(report.visible.top + report.visible.height - 1));
     }
     return std::string();
 }
 
 int64_t refusalColumn(const CommandReport &report) {
-    switch (report.verdict) {
+    switch (report.command.verdict) {
         case CommandVerdict::noKeyword:
             return columnOf(report.keywordOtherCaseAt);
-        case CommandVerdict::noSlash: return columnOf(report.keywordAt);
-        case CommandVerdict::fieldCount: return columnOf(report.fieldsAt);
+        case CommandVerdict::noSlash: return columnOf(report.command.keywordAt);
+        case CommandVerdict::fieldCount: return columnOf(report.command.fieldsAt);
         default: return 1;
     }
 }
@@ -292,8 +279,8 @@ int64_t warningColumn(const CommandReport &report, Warning warning) {
         case warnRegionEmpty:
         case warnRegionOutside:
         case noteRegionClipped:
-            return columnOf(report.regionAt >= 0 ? report.regionAt : report.fieldsAt);
-        default: return columnOf(report.fieldsAt);
+            return columnOf(report.regionAt >= 0 ? report.regionAt : report.command.fieldsAt);
+        default: return columnOf(report.command.fieldsAt);
     }
 }
 
@@ -366,11 +353,11 @@ std::string shownText(const std::string &text) {
 }
 
 std::string commandAsRead(const CommandReport &report) {
-    std::string text = format("draw/%d,%d", int(report.startBlockSize), int(report.endBlockSize));
+    std::string text = format("draw/%d,%d", int(report.command.walk.startBlockSize), int(report.command.walk.endBlockSize));
     if (report.regionAt < 0) return text;
-    return text + format(",%d,%d,%d,%d", int(report.regionLeft), int(report.regionTop),
-                         int(int64_t{report.regionLeft} + report.regionWidth - 1),
-                         int(int64_t{report.regionTop} + report.regionHeight - 1));
+    return text + format(",%d,%d,%d,%d", int(report.command.region.left), int(report.command.region.top),
+                         int(int64_t{report.command.region.left} + report.command.region.width - 1),
+                         int(int64_t{report.command.region.top} + report.command.region.height - 1));
 }
 
 }  // namespace pixelate::tools

@@ -36,21 +36,13 @@ constexpr bool isNote(Warning warning) { return (warning & noteBits) != 0; }
 
 struct CommandReport {
     int32_t taken = 0;  // 1 if Message takes the text, else 0
-    CommandVerdict verdict = CommandVerdict::noKeyword;
-    int32_t fieldCount = 0;  // fields after the "/" (commas + 1); 0 without a field list
+    // The core's reading of the text: its verdict, fields, walk and region as set (in window
+    // pixels). The walk and the region are 0 when refused.
+    pixelate::Command command{CommandVerdict::noKeyword, 0, -1, -1, 0, {}, {0, 0}, {0, 0, 0, 0}};
     int32_t windowWidth = 0;
     int32_t windowHeight = 0;
-    // What a taken command sets; 0 when refused.
-    int32_t startBlockSize = 0;
-    int32_t endBlockSize = 0;
-    int32_t regionLeft = 0;  // the region as set, in window pixels
-    int32_t regionTop = 0;
-    int32_t regionWidth = 0;
-    int32_t regionHeight = 0;
-    int32_t visibleLeft = 0;  // the part of the region inside the window, which frames change
-    int32_t visibleTop = 0;
-    int32_t visibleWidth = 0;  // 0 when the region misses the window or is empty
-    int32_t visibleHeight = 0;
+    pixelate::Rect visible{0, 0, 0, 0};  // the part of the region inside the window, which frames change;
+                                         // 0 x 0 when the region misses the window or is empty
     int64_t walkLength = 0;  // block sizes the animation draws, start to end; 0 when refused
     uint32_t warnings = 0;   // Warning bits
     // Skipped texts, each as shownText gives it.
@@ -64,9 +56,8 @@ struct CommandReport {
     int32_t unchangedFrom = 0;
     int32_t flatFrom = 0;
     int32_t flatTo = 0;
-    // Where things are in the text, from 0; -1 where there is no such thing.
-    int64_t keywordAt = -1;            // "draw"
-    int64_t fieldsAt = -1;             // the field list, after the "/"
+    // Where things are in the text, from 0; -1 where there is no such thing (the keyword
+    // and the field list: command.keywordAt, command.fieldsAt).
     int64_t regionAt = -1;             // the left edge's field (six-field form)
     int64_t ignoredTextAt = -1;
     int64_t textBeforeKeywordAt = -1;

@@ -83,21 +83,21 @@ struct ThumbRegion {
 };
 
 ThumbRegion regionOnThumb(const CommandReport &report, int32_t width, int32_t height, int32_t tw, int32_t th) {
-    const int32_t left = int32_t(int64_t{report.visibleLeft} * tw / width);
-    const int32_t top = int32_t(int64_t{report.visibleTop} * th / height);
-    const int32_t right = std::max(left, int32_t((int64_t{report.visibleLeft} + report.visibleWidth) * tw / width) - 1);
-    const int32_t bottom = std::max(top, int32_t((int64_t{report.visibleTop} + report.visibleHeight) * th / height) - 1);
+    const int32_t left = int32_t(int64_t{report.visible.left} * tw / width);
+    const int32_t top = int32_t(int64_t{report.visible.top} * th / height);
+    const int32_t right = std::max(left, int32_t((int64_t{report.visible.left} + report.visible.width) * tw / width) - 1);
+    const int32_t bottom = std::max(top, int32_t((int64_t{report.visible.top} + report.visible.height) * th / height) - 1);
     return ThumbRegion{left, top, right, bottom};
 }
 
 bool coversWindow(const CommandReport &report, int32_t width, int32_t height) {
-    return report.visibleWidth == width && report.visibleHeight == height;
+    return report.visible.width == width && report.visible.height == height;
 }
 
 // The visible region's edge on the thumbnail, dashed black and white so it shows on any colour.
 void outlineRegion(const CommandReport &report, int32_t width, int32_t height, std::vector<uint32_t> &thumb,
                    int32_t tw, int32_t th) {
-    if (report.visibleWidth == 0 || coversWindow(report, width, height)) return;
+    if (report.visible.width == 0 || coversWindow(report, width, height)) return;
     const auto [left, top, right, bottom] = regionOnThumb(report, width, height, tw, th);
     auto dash = [&](int32_t x, int32_t y) {
         thumb[size_t(y) * size_t(tw) + size_t(x)] = ((x + y) / 3) % 2 == 0 ? 0xffffff : 0x000000;
@@ -229,7 +229,7 @@ void ContactSheet::makeThumbnail(const uint32_t *pixels, const PlannedCommand &c
     if (!crisp || !whole)
         drawPictureView(pixels, width, height, PictureView{0, 0, int64_t{width} * subpixels, int64_t{height} * subpixels},
                         thumb_.data(), tw, th);
-    if (!crisp || command.report.visibleWidth == 0) return;
+    if (!crisp || command.report.visible.width == 0) return;
     frame_.paint(pixels);
     StretchBlt(sampled_.dc(), 0, 0, tw, th, frame_.dc(), 0, 0, width, height, SRCCOPY);
     const uint32_t *sampled = sampled_.pixels();
