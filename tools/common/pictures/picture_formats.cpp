@@ -34,9 +34,8 @@ PictureFormat pictureFormatOf(const std::vector<uint8_t> &file) {
 }
 
 const char *pictureFormatName(PictureFormat format) {
-    for (const PictureFormatRow &row : pictureFormats)
-        if (row.format == format) return row.name;
-    return "unknown";
+    const PictureFormatRow *row = pictureFormatRow(format);
+    return row != nullptr ? row->name : "unknown";
 }
 
 std::string pictureFormatList() {

@@ -31,6 +31,13 @@ constexpr PictureFormatRow pictureFormats[] = {
     {PictureFormat::tga, "TGA", ".tga", nullptr, 0},
 };
 
+// The table's row of a format; null for unknown.
+constexpr const PictureFormatRow *pictureFormatRow(PictureFormat format) {
+    for (const PictureFormatRow &row : pictureFormats)
+        if (row.format == format) return &row;
+    return nullptr;
+}
+
 // The format a file is, as the decoders would take it: a file that starts with a
 // signature, or with a beginning of one (a file cut short), is that format; a JPEG starts
 // with fill bytes and then its start marker (or nothing more); a TGA is what its decoder
