@@ -13,6 +13,7 @@
 
 #include "picture.h"
 #include "picture_bytes.h"
+#include "picture_formats.h"
 
 namespace pixelate::tools {
 namespace {
@@ -277,6 +278,49 @@ TEST(PictureFormats, FixturesCutShortEndEarly) {
         const std::vector<uint8_t> cut(whole.begin(), whole.begin() + keep);
         EXPECT_EQ(decodePicture(cut, name).status.detail, "the file ends early: it may be cut short") << name;
     }
+}
+
+// A file is the format whose signature it starts with, or a beginning of it (a file cut
+// short); a JPEG after fill bytes; a TGA as its decoder takes one; else none.
+TEST(PictureFormatTable, TellsFilesApart) {
+    const std::vector<uint8_t> fixture = readBytes(std::filesystem::path(PREVIEW_FIXTURES) / "picture.tga");
+    ASSERT_FALSE(fixture.empty());
+    const struct {
+        std::vector<uint8_t> file;
+        PictureFormat format;
+    } cases[] = {
+        {{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0}, PictureFormat::png},
+        {{0x89, 'P', 'N'}, PictureFormat::png},
+        {{0xFF, 0xD8, 0xFF}, PictureFormat::jpeg},
+        {{0xFF, 0xFF, 0xFF, 0xD8}, PictureFormat::jpeg},
+        {{0xFF}, PictureFormat::jpeg},
+        {{0xFF, 0x12}, PictureFormat::unknown},
+        {{'B', 'M', 0, 0}, PictureFormat::bmp},
+        {{'B'}, PictureFormat::bmp},
+        {{'G', 'I', 'F', '8', '9', 'a'}, PictureFormat::gif},
+        {{'G', 'I'}, PictureFormat::gif},
+        {{'G', 'I', 'X'}, PictureFormat::unknown},
+        {fixture, PictureFormat::tga},
+        {{'h', 'e', 'l', 'l', 'o'}, PictureFormat::unknown},
+        {{}, PictureFormat::unknown},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pictureFormatOf(c.file), c.format) << pictureFormatName(c.format) << ", " << c.file.size() << " bytes";
+}
+
+// What the messages, the preview's help and the page's file input are made from.
+TEST(PictureFormatTable, NamesAndFileTypes) {
+    EXPECT_STREQ(pictureFormatName(PictureFormat::tga), "TGA");
+    EXPECT_STREQ(pictureFormatName(PictureFormat::unknown), "unknown");
+    EXPECT_EQ(pictureFormatList(), "PNG, JPEG, BMP, GIF or TGA");
+    EXPECT_EQ(pictureFileTypes(), "image/png,image/jpeg,image/bmp,image/gif,.tga");
+}
+
+// A file of no format the kit reads is never named as one.
+TEST(PictureFormatTable, UnknownFilesAreNotNamedAsAFormat) {
+    const std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o'};
+    for (const char *reason : {"", "unknown image type", "too large", "bad IHDR len", "bad zlib header"})
+        EXPECT_EQ(describeDecoderFailure(text, reason).find("the TGA file"), std::string::npos) << reason;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "frame_surface.h"
 #include "json_writer.h"
 #include "picture.h"
+#include "picture_formats.h"
 #include "pixelate.h"
 #include "run_plan.h"
 #include "script_check.h"
@@ -111,6 +112,12 @@ PLAYGROUND_EXPORT(playgroundLoadPicture) int32_t playgroundLoadPicture(uint32_t 
     picture = std::move(decoded.picture);
     pictureIsCard = false;
     return 1;
+}
+
+// The file types the picture input offers, from the kit's format table.
+PLAYGROUND_EXPORT(playgroundPictureFileTypes) const char *playgroundPictureFileTypes(void) {
+    static const std::string types = tools::pictureFileTypes();
+    return types.c_str();
 }
 
 // The picture's pixels, 0x00RRGGBB, rows top first: what a worker decoded, for the page.

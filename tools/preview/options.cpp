@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "picture_file.h"
+#include "picture_formats.h"
 
 namespace preview {
 
@@ -83,10 +84,10 @@ const OptionRow optionTable[] = {
     {"--picture", "", "FILE", "Input:",
      [] {
          const std::string side = std::to_string(maxPictureSide);
-         return "a PNG, JPEG, BMP, TGA or GIF (first frame) picture, up\nto " +
+         return "a " + pixelate::tools::pictureFormatList() + " picture (a GIF's first\nframe), up to " +
                 std::to_string(pixelate::tools::maxPictureFileSide) + " on a side and " +
-                std::to_string(pixelate::tools::maxPicturePixels >> 20) + " Mi pixels in all (8192x4096);\nthe window is "
-                "the picture's size unless --size is\ngiven, which a picture over " + side + "x" + side + " needs";
+                std::to_string(pixelate::tools::maxPicturePixels >> 20) + " Mi pixels in all\n(8192x4096); the window is "
+                "the picture's size unless\n--size is given, which a picture over " + side + "x" + side + " needs";
      },
      [](Options &o, const std::string &v) {
          if (v.empty()) throw UsageError("--picture needs a file name");

@@ -13,7 +13,8 @@ using pixelate::tools::makeTestCard;
 using pixelate::tools::maxPictureSide;
 using pixelate::tools::Picture;
 
-// A PNG, JPEG, BMP, TGA or GIF (its first frame); transparent parts over white.
+// A picture of a format in picture_formats.h (a GIF's first frame); transparent parts
+// over white.
 // A picture larger than a window is taken only when the window is given (--size).
 // Throws RunFailure naming the file and what is wrong with it.
 Picture loadPicture(const std::string &path, bool windowGiven);

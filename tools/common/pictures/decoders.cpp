@@ -6,6 +6,7 @@
 
 #include "decoders.h"
 #include "picture.h"
+#include "picture_formats.h"
 
 namespace pixelate::tools {
 namespace {
@@ -181,11 +182,14 @@ namespace {
 // that none took the file.
 std::string headerFailure(const std::vector<uint8_t> &file) {
     int (*info)(stbi__context *, int *, int *, int *) = nullptr;
-    if (file.size() >= 8 && std::memcmp(file.data(), "\x89PNG\r\n\x1a\n", 8) == 0) info = stbi__png_info;
-    else if (file.size() >= 4 && std::memcmp(file.data(), "GIF8", 4) == 0) info = stbi__gif_info;
-    else if (file.size() >= 2 && file[0] == 'B' && file[1] == 'M') info = stbi__bmp_info;
-    else if (file.size() >= 2 && file[0] == 0xFF) info = stbi__jpeg_info;
-    if (info == nullptr) return "unknown image type";
+    switch (pictureFormatOf(file)) {
+        case PictureFormat::png: info = stbi__png_info; break;
+        case PictureFormat::jpeg: info = stbi__jpeg_info; break;
+        case PictureFormat::bmp: info = stbi__bmp_info; break;
+        case PictureFormat::gif: info = stbi__gif_info; break;
+        case PictureFormat::tga:  // no signature: trying it says no more than that it is none
+        case PictureFormat::unknown: return "unknown image type";
+    }
     stbi__context context;
     stbi__start_mem(&context, file.data(), int(file.size()));
     int width = 0;
@@ -208,7 +212,7 @@ bool readPictureSize(const std::vector<uint8_t> &file, int &width, int &height, 
     if (stbi_info_from_memory(file.data(), int(file.size()), &width, &height, &channels) != 0) {
         // A BMP's sides are signed: a negative height lists the rows top first, as the
         // decoder reads it; a negative width is none a picture has.
-        const bool bmp = file[0] == 'B' && file[1] == 'M';
+        const bool bmp = pictureFormatOf(file) == PictureFormat::bmp;
         if (bmp && height < 0 && height != INT_MIN) height = -height;
         if (!bmp || width >= 0) return true;
         if (reason != nullptr) *reason = "bad BMP";

@@ -24,8 +24,8 @@ constexpr const char *jpegScanWorkReason =
 // faults they do not guard against themselves. The two functions below check it too.
 bool decodersCanRead(const std::vector<uint8_t> &file, std::string &reason);
 
-// Reads only the header of a PNG, JPEG, BMP, TGA or GIF file; false if it is none of
-// them, with the short reason of the decoder its signature names (empty if it gave none).
+// Reads only the header of a file of a format in picture_formats.h; false if it is none
+// of them, with the short reason of the decoder its signature names (empty if it gave none).
 bool readPictureSize(const std::vector<uint8_t> &file, int &width, int &height, std::string *reason = nullptr);
 
 // Whether the TGA decoder takes the file for a TGA (a TGA has no signature).

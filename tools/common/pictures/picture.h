@@ -89,9 +89,9 @@ struct DecodedPicture {
     Status status;    // why it failed, about the picture named subject
 };
 
-// A PNG, JPEG, BMP, TGA or GIF (its first frame) from a file's bytes, transparent
-// parts over white: the header is read and held to the limits above before anything
-// is decoded, and the decoder to maxDecoderBytes. subject names it in the status, whose
+// A picture of a format in picture_formats.h (a GIF's first frame) from a file's
+// bytes, transparent parts over white: the header is read and held to the limits above
+// before anything is decoded, and the decoder to maxDecoderBytes. subject names it in the status, whose
 // detail says what is wrong as a person would, such as "the file ends early: it may be
 // cut short".
 DecodedPicture decodePicture(const std::vector<uint8_t> &file, const std::string &subject);

@@ -1,6 +1,7 @@
 #include "picture_bytes.h"
 
 #include "picture.h"
+#include "picture_formats.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +11,7 @@ namespace pixelate::tools {
 
 namespace {
 
-constexpr uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr const PictureFormatRow &png = *pictureFormatRow(PictureFormat::png);
 
 }  // namespace
 
@@ -30,8 +31,8 @@ void PictureBytes::add(const uint8_t *bytes, size_t size) {
     while (form_ == Form::unknown && size > 0) {
         keep(bytes++, 1);
         --size;
-        if (kept_.back() != pngSignature[kept_.size() - 1]) form_ = Form::other;
-        else if (kept_.size() == sizeof pngSignature) form_ = Form::png;
+        if (kept_.back() != uint8_t(png.signature[kept_.size() - 1])) form_ = Form::other;
+        else if (kept_.size() == png.signatureLength) form_ = Form::png;
     }
     if (form_ == Form::png) addPng(bytes, size);
     else keep(bytes, size);

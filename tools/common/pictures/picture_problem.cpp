@@ -5,39 +5,11 @@
 
 #include "decoders.h"
 #include "picture.h"
+#include "picture_formats.h"
 
 namespace pixelate::tools {
 
 namespace {
-
-enum class Format { png, jpeg, gif, bmp, tga, other };
-
-const char *formatName(Format format) {
-    switch (format) {
-        case Format::png: return "PNG";
-        case Format::jpeg: return "JPEG";
-        case Format::gif: return "GIF";
-        case Format::bmp: return "BMP";
-        default: return "TGA";
-    }
-}
-
-// Whether the file starts with the signature, or is a beginning of it.
-bool startsLike(const std::vector<uint8_t> &file, const char *signature, size_t length) {
-    const size_t compared = file.size() < length ? file.size() : length;
-    return compared > 0 && std::memcmp(file.data(), signature, compared) == 0;
-}
-
-Format formatOf(const std::vector<uint8_t> &file) {
-    if (startsLike(file, "\x89PNG\r\n\x1a\n", 8)) return Format::png;
-    if (startsLike(file, "GIF8", 4)) return Format::gif;
-    if (startsLike(file, "BM", 2)) return Format::bmp;
-    // As the JPEG decoder takes it: fill bytes, then the start-of-image marker.
-    size_t at = 0;
-    while (at < file.size() && file[at] == 0xFF) ++at;
-    if (at > 0 && (at == file.size() || file[at] == 0xD8)) return Format::jpeg;
-    return isTga(file) ? Format::tga : Format::other;
-}
 
 uint32_t bigEndian32(const std::vector<uint8_t> &file, size_t at) {
     return uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16 | uint32_t(file[at + 2]) << 8 | file[at + 3];
@@ -179,13 +151,13 @@ bool tgaEndsEarly(const std::vector<uint8_t> &file) {
     return at > size;
 }
 
-bool endsEarly(Format format, const std::vector<uint8_t> &file) {
+bool endsEarly(PictureFormat format, const std::vector<uint8_t> &file) {
     switch (format) {
-        case Format::png: return pngEndsEarly(file);
-        case Format::jpeg: return jpegEndsEarly(file);
-        case Format::gif: return gifEndsEarly(file);
-        case Format::bmp: return bmpEndsEarly(file);
-        case Format::tga: return tgaEndsEarly(file);
+        case PictureFormat::png: return pngEndsEarly(file);
+        case PictureFormat::jpeg: return jpegEndsEarly(file);
+        case PictureFormat::gif: return gifEndsEarly(file);
+        case PictureFormat::bmp: return bmpEndsEarly(file);
+        case PictureFormat::tga: return tgaEndsEarly(file);
         default: return false;
     }
 }
@@ -297,30 +269,34 @@ const DecoderReason *findReason(const std::string &word) {
 }  // namespace
 
 bool pixelDataEndsEarly(const std::vector<uint8_t> &file) {
-    const Format format = formatOf(file);
-    return (format == Format::bmp || format == Format::tga || format == Format::png) && endsEarly(format, file);
+    const PictureFormat format = pictureFormatOf(file);
+    return (format == PictureFormat::bmp || format == PictureFormat::tga || format == PictureFormat::png) &&
+           endsEarly(format, file);
 }
 
 std::string describeDecoderFailure(const std::vector<uint8_t> &file, const std::string &decoderReason) {
-    const Format format = formatOf(file);
-    const std::string name = formatName(format);
+    const PictureFormat format = pictureFormatOf(file);
+    // A file of no known format is named as a file, not as a format it is not.
+    const std::string what =
+        format == PictureFormat::unknown ? "the file" : std::string("the ") + pictureFormatName(format) + " file";
     if (file.empty()) return "the file is empty";
-    if (format != Format::other && endsEarly(format, file)) return "the file ends early: it may be cut short";
+    if (format != PictureFormat::unknown && endsEarly(format, file)) return "the file ends early: it may be cut short";
     const DecoderReason *reason = findReason(decoderReason);
     // No reason: the decoder stopped in the picture data without naming why.
-    const Kind kind = reason != nullptr ? reason->kind
-                      : decoderReason.empty() ? (format == Format::other ? Kind::notAPicture : Kind::damagedData)
+    const bool known = format != PictureFormat::unknown;
+    const Kind kind = reason != nullptr        ? reason->kind
+                      : decoderReason.empty() ? (known ? Kind::damagedData : Kind::notAPicture)
                                               : Kind::unsupported;
     switch (kind) {
         case Kind::notAPicture:
-            if (format == Format::other) return "the file is not a PNG, JPEG, BMP, GIF or TGA picture";
-            return "the " + name + " file is damaged: its header is invalid";
+            if (format == PictureFormat::unknown) return "the file is not a " + pictureFormatList() + " picture";
+            return what + " is damaged: its header is invalid";
         case Kind::endsEarly: return "the file ends early: it may be cut short";
         case Kind::noPixels: return "it has no pixels";
-        case Kind::tooLarge: return "the " + name + " file gives a size too large to decode";
+        case Kind::tooLarge: return what + " gives a size too large to decode";
         case Kind::outOfMemory: return "there is not enough memory to decode it";
-        case Kind::damagedHeader: return "the " + name + " file is damaged: its header is invalid";
-        case Kind::damagedData: return "the " + name + " file is damaged: its picture data is invalid";
+        case Kind::damagedHeader: return what + " is damaged: its header is invalid";
+        case Kind::damagedData: return what + " is damaged: its picture data is invalid";
         case Kind::unsupported: break;
     }
     return reason != nullptr ? reason->sentence : decoderReason;

@@ -1,6 +1,8 @@
 // How the kit fails: a Status, a code and the details the code names, returned beside
-// or instead of a result. The kit writes no sentence; the edges (the preview's main, the
-// page) turn a Status into the one sentence its code has, with statusText.
+// or instead of a result. The edges (the preview's main, the page) turn a Status into the
+// one sentence its code has, with statusText. A detail in words is written where the
+// fault is known: pictures puts a decoder's failure in words (picture_problem.cpp, and
+// the limits' reasons in decoders.h), settings says what is wrong with a key.
 #ifndef PIXELATE_TOOLS_STATUS_H
 #define PIXELATE_TOOLS_STATUS_H
 

@@ -2,7 +2,7 @@
 // in the WebAssembly module; the page paints, calls Initialize, Message, Timer and
 // Draw, and shows the frame surface. This part opens windows and pictures and wires
 // the page's controls to the player, the region editor and the exports.
-import { guarded, instantiate, moduleProblem, putInput, wasm, whenRestarted } from './glue.mjs';
+import { cString, guarded, instantiate, moduleProblem, putInput, wasm, whenRestarted } from './glue.mjs';
 import { decodeInWorker } from './decode.mjs';
 import { cancelExport, exportCheck, exportFrame, exportFrames, exportName, exportRunning, exportSheet } from './exports.mjs';
 import { readProject, saveProject } from './project.mjs';
@@ -53,7 +53,7 @@ function describePicture() {
     ? `test card, ${state.width}×${state.height}` : `${state.pictureName}, ${own}${fitted}`;
 }
 
-// A picture file: PNG, JPEG, BMP, TGA or GIF, decoded by the module as the preview
+// A picture file of a format the kit reads, decoded by the module as the preview
 // decodes it (in a worker, so the page answers meanwhile), in a window of its size (one over 4096 on a side in a smaller window,
 // its shape kept). A file that is not one, is empty or too large changes nothing.
 async function loadFile(file, keepWindow = false) {
@@ -282,6 +282,7 @@ function controlTakesKeys(target) {
 }
 
 function wire() {
+  $('file').accept = cString(wasm.playgroundPictureFileTypes());
   $('open').onclick = () => $('file').click();
   $('file').onchange = () => { loadFile($('file').files[0]); $('file').value = ''; };
   $('card').onclick = useTestCard;

@@ -400,6 +400,8 @@ test('a zero byte in a line ends that text with the note --check gives; the line
 
 test('a file that is not a usable picture, or a window size out of range, changes nothing and says why', async () => {
   const page = await openPage();
+  // The picker offers the kit's formats, from its table.
+  assert.equal(await page.$eval('#file', (e) => e.accept), 'image/png,image/jpeg,image/bmp,image/gif,.tga');
   await loadPicture(page, path.join(fixtures, 'picture.png'));
   const info = await page.$eval('#picture-info', (e) => e.textContent);
   const before = await canvasRgba(page);
