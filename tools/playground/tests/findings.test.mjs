@@ -1,4 +1,5 @@
-// Findings: the warnings, refusals and notes on the commands, shown and exported as --check's, and long boxes.
+// Findings: the warnings, refusals and notes on the commands, shown and exported as
+// --check's, and long boxes.
 // The set-up and the helpers the files share are in support.mjs.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';

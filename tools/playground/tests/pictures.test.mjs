@@ -1,4 +1,5 @@
-// Pictures and windows: the test card and opened pictures at a window size, refused files, decoding in a worker.
+// Pictures and windows: the test card and opened pictures at a window size, refused
+// files, decoding in a worker.
 // The set-up and the helpers the files share are in support.mjs.
 import assert from 'node:assert/strict';
 import { existsSync, writeFileSync } from 'node:fs';

@@ -23,7 +23,8 @@ export const html = process.env.PLAYGROUND_HTML;
 export const preview = process.env.PIXELATE_PREVIEW;
 // node --test runs each file in a process of its own, the file its script.
 const testFile = path.basename(process.argv[1] ?? '');
-export const work = process.env.PLAYGROUND_WORK && path.join(process.env.PLAYGROUND_WORK, testFile.replace(/\.test\.mjs$/, ''));
+export const work = process.env.PLAYGROUND_WORK &&
+  path.join(process.env.PLAYGROUND_WORK, testFile.replace(/\.test\.mjs$/, ''));
 export const fixtures = path.join(here, '../../preview/tests/fixtures');
 export const fuzzPictures = path.join(here, '../../../tests/fuzz/pictures');
 
