@@ -25,9 +25,20 @@ fi
 export PLAYGROUND_HTML="$root/build/wasm/pixelate-playground.html"
 export PIXELATE_PREVIEW="$root/build/linux/bin/pixelate-preview"
 export PLAYGROUND_WORK="$root/build/cross-playground"
-node --test --test-reporter=tap "$playground/tests/zip.test.mjs"
+rm -rf "$PLAYGROUND_WORK"
+# Every *.test.mjs file there runs, so that none is left out by a list; any other module
+# there must be one the tests share, so that a misnamed test file stops the run.
+tests="$playground/tests"
+for file in "$tests"/*.mjs; do
+    case "$(basename "$file")" in
+        *.test.mjs | support.mjs | png.mjs) ;;
+        *) echo "$file: neither a test file (*.test.mjs) nor a module the tests share" >&2; exit 1 ;;
+    esac
+done
 tap="$root/build/cross-playground.tap"
 status=0
-node --test --test-reporter=tap "$playground/tests/playground.test.mjs" | tee "$tap" || status=$?
+# One file at a time, each driving one browser at a time: the browsers' timing stays that
+# of a machine doing nothing else.
+node --test --test-concurrency=1 --test-reporter=tap "$tests"/*.test.mjs | tee "$tap" || status=$?
 sed -nE 's/^ *ok [0-9]+ - (.*) # SKIP (.*)$/skipped: \1: \2/; T; s/\\#/#/g; p' "$tap"
 exit "$status"
