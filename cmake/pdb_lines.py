@@ -108,8 +108,8 @@ def segment_offset(sections, address):
 # ---- The DWARF, as llvm-dwarfdump prints it ----------------------------------------------
 
 def read_functions(dwarfdump, dll):
-    """(name, [(low, high)]) of each subprogram with code, named by its specification or
-    abstract origin where it has no name of its own."""
+    """(name, [(low, high)]) of each subprogram with code, named by the declaration it
+    defines or the inlined original it stems from where it has no name of its own."""
     text = subprocess.run([dwarfdump, "--debug-info", dll], check=True, capture_output=True, text=True).stdout
     dies = {}
     order = []

@@ -226,6 +226,21 @@ const Case cases[] = {
     {"depth4_stays_with_gdi", 4, false, 64, 48, "draw/4", 0, 0, 64, 48, 4, DcState::plain, false},
 };
 
+// Draws a frame; how many StretchBlt calls the plug-in made into dc meanwhile (one on
+// GDI's road, none on its own) and Draw's result.
+struct Drawn {
+    int stretches;
+    int32_t result;
+};
+
+Drawn drawWatching(HDC dc) {
+    watchedDc = dc;
+    stretchesIntoWatched = 0;
+    const int32_t result = plugin.draw();
+    watchedDc = nullptr;
+    return Drawn{stretchesIntoWatched, result};
+}
+
 // Once for every suite: the plug-in is loaded and the wrapper put in place once.
 void loadWatchedPlugin() {
     if (plugin.module != nullptr) return;
@@ -321,11 +336,9 @@ TEST_P(OwnCopiesTest, FrameIsTheHostsOwnCopies) {
     ASSERT_EQ(plugin.initialize(), 1);
     ASSERT_EQ(plugin.send(c.command), 1);
     host.paint();
-    watchedDc = host.dc;
-    stretchesIntoWatched = 0;
-    EXPECT_NE(plugin.draw(), 0);
-    watchedDc = nullptr;
-    EXPECT_EQ(stretchesIntoWatched, c.ownCopies ? 0 : 1) << (c.ownCopies ? "GDI's road taken" : "own copies taken");
+    const Drawn drawn = drawWatching(host.dc);
+    EXPECT_NE(drawn.result, 0);
+    EXPECT_EQ(drawn.stretches, c.ownCopies ? 0 : 1) << (c.ownCopies ? "GDI's road taken" : "own copies taken");
     std::vector<uint8_t> frame = host.picture();
     hostWindow.dc = nullptr;
     host.destroy();
@@ -397,11 +410,8 @@ TEST_P(DcStateTest, FrameIsGdisAndOwnCopiesWhereThePlainDcAllows) {
     ASSERT_EQ(plugin.send(c.command), 1);
     host.paint();
     applyDcState(host.dc, c);
-    watchedDc = host.dc;
-    stretchesIntoWatched = 0;
-    plugin.draw();
-    watchedDc = nullptr;
-    EXPECT_EQ(stretchesIntoWatched, c.ownCopies ? 0 : 1) << (c.ownCopies ? "GDI's road taken" : "own copies taken");
+    EXPECT_EQ(drawWatching(host.dc).stretches, c.ownCopies ? 0 : 1)
+        << (c.ownCopies ? "GDI's road taken" : "own copies taken");
     std::vector<uint8_t> frame = host.picture();
     hostWindow.dc = nullptr;
     host.destroy();
@@ -421,11 +431,9 @@ TEST_F(OwnCopiesTest, SurfaceSelectedAfterInitializeStaysWithGdi) {
     ASSERT_EQ(plugin.initialize(), 1);
     ASSERT_NE(SelectObject(host.dc, other), nullptr);
     ASSERT_EQ(plugin.send("draw/4"), 1);
-    watchedDc = host.dc;
-    stretchesIntoWatched = 0;
-    EXPECT_NE(plugin.draw(), 0);
-    watchedDc = nullptr;
-    EXPECT_EQ(stretchesIntoWatched, 1);
+    const Drawn drawn = drawWatching(host.dc);
+    EXPECT_NE(drawn.result, 0);
+    EXPECT_EQ(drawn.stretches, 1);
     hostWindow.dc = nullptr;
     SelectObject(host.dc, host.bitmap);
     host.destroy();
@@ -446,12 +454,10 @@ TEST_F(OwnCopiesTest, FramesFollowAGdiThatSamplesOtherwise) {
     ASSERT_EQ(plugin.initialize(), 1);
     ASSERT_EQ(plugin.send(c.command), 1);
     host.paint();
-    watchedDc = host.dc;
-    stretchesIntoWatched = 0;
-    EXPECT_NE(plugin.draw(), 0);
-    watchedDc = nullptr;
+    const Drawn drawn = drawWatching(host.dc);
     otherSampling = false;
-    EXPECT_EQ(stretchesIntoWatched, 0);
+    EXPECT_NE(drawn.result, 0);
+    EXPECT_EQ(drawn.stretches, 0);
     EXPECT_EQ(host.picture(), others);
     hostWindow.dc = nullptr;
     host.destroy();
