@@ -32,33 +32,69 @@ async function openPage(browser, page, fragment = '') {
 const settled = (tab) => tab.waitForFunction(() => / taken /.test(document.getElementById('summary').textContent),
   { timeout: 300000, polling: 50 });
 
-// Keys typed at the end of the first line of a box of 10,000 lines: per key, ms from its
-// event to the end of the page's answer, and to the next frame.
-async function typing(browser, page) {
+// Each key's time from its event to the end of the page's own answer to it, and to the
+// next frame painted (the key seen in the box), in ms. The second is asked for before the
+// page's listener runs, so that it comes before any work the page leaves for later; the
+// first is read after it.
+function timeKeys() {
+  const box = document.getElementById('commands') ?? document.querySelector('textarea');
+  box.focus();
+  const at = box.value.indexOf('\n', 10);
+  box.setSelectionRange(at, at);
+  window.keyTimes = [];
+  window.addEventListener('input', (e) => {
+    const key = [0, 0];
+    window.keyTimes.push(key);
+    window.lastKeyAt = e.timeStamp;
+    box.addEventListener('input', () => { key[0] = performance.now() - e.timeStamp; }, { once: true });
+    requestAnimationFrame(() => setTimeout(() => { key[1] = performance.now() - e.timeStamp; }));
+  }, { capture: true });
+  // The last time the report's totals were written: the plan of the box as it stands.
+  new MutationObserver(() => { window.plannedAt = performance.now(); })
+    .observe(document.getElementById('summary') ?? document.body, { childList: true, characterData: true, subtree: true });
+}
+
+const keyText = (k) => (k % 5 === 4 ? ',' : String(k % 10));
+
+// Keys typed into the box at the end of its first line: one at a time, each once the last
+// has been painted; then a burst of keys 30 ms apart, faster than the page's plan, and
+// the time from the burst's last key until its plan shows.
+async function typing(tab) {
+  await tab.evaluate(timeKeys);
+  for (let k = 0; k < 25; k++) {
+    await tab.keyboard.type(keyText(k));
+    await tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 20))));
+  }
+  await tab.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
+  const steady = await tab.evaluate(() => window.keyTimes.splice(0));
+  await tab.keyboard.type(Array.from({ length: 25 }, (_, k) => keyText(k)).join(''), { delay: 30 });
+  await tab.evaluate(() => new Promise((resolve) => setTimeout(resolve, 1500)));
+  const burst = await tab.evaluate(() => window.keyTimes.splice(0));
+  const plannedAfter = await tab.evaluate(() => (window.plannedAt ?? 0) - window.lastKeyAt);
+  const times = (list, i) => list.map((t) => t[i]);
+  return {
+    answeredMedian: round(median(times(steady, 0))), answeredMax: round(Math.max(...times(steady, 0))),
+    paintedMedian: round(median(times(steady, 1))), paintedMax: round(Math.max(...times(steady, 1))),
+    burstPaintedMedian: round(median(times(burst, 1))), burstPaintedMax: round(Math.max(...times(burst, 1))),
+    burstPlannedAfter: round(plannedAfter), keys: steady.length + burst.length,
+  };
+}
+
+// The page's box of 10,000 lines, and a bare text box of the same size holding the same
+// lines: the browser's own share of a key's time.
+async function typingInBoxes(browser, page) {
   const tab = await openPage(browser, page);
   await tab.$eval('#commands', (box, text) => { box.value = text; box.dispatchEvent(new Event('input')); }, tenThousandLines);
   await settled(tab);
-  await tab.evaluate(() => {
-    const box = document.getElementById('commands');
-    box.focus();
-    box.setSelectionRange(box.value.indexOf('\n', 10), box.value.indexOf('\n', 10));
-    window.keyTimes = [];
-    // After the page's own listener: its answer is done when this runs.
-    box.addEventListener('input', (e) => {
-      const answered = performance.now() - e.timeStamp;
-      requestAnimationFrame(() => setTimeout(() => window.keyTimes.push([answered, performance.now() - e.timeStamp])));
-    });
-  });
-  for (let k = 0; k < 25; k++) {
-    await tab.keyboard.type(k % 5 === 4 ? ',' : String(k % 10));
-    await tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 20))));
-  }
-  const times = await tab.evaluate(() => window.keyTimes);
+  const keys = await typing(tab);
+  const size = await tab.$eval('#commands', (box) => [box.clientWidth, box.clientHeight]);
   await tab.close();
-  return {
-    answeredMedian: round(median(times.map((t) => t[0]))), answeredMax: round(Math.max(...times.map((t) => t[0]))),
-    paintedMedian: round(median(times.map((t) => t[1]))), keys: times.length,
-  };
+  const bare = await browser.newPage();
+  await bare.setContent(`<textarea style="width:${size[0]}px;height:${size[1]}px;font:13px monospace"></textarea>`);
+  await bare.$eval('textarea', (box, text) => { box.value = text; }, tenThousandLines);
+  const bareKeys = await typing(bare);
+  await bare.close();
+  return { keys, bareKeys: { paintedMedian: bareKeys.paintedMedian, burstPaintedMax: bareKeys.burstPaintedMax } };
 }
 
 // The longest gap of a 5 ms timer while the text arrives, and the time to the totals.
@@ -105,7 +141,7 @@ export async function measureCommandBox(page, work) {
       defaultViewport: { width: 1366, height: 768 },
     });
     try {
-      const keys = await typing(browser, page);
+      const { keys, bareKeys } = await typingInBoxes(browser, page);
       // Firefox takes no address of over 1 MB: the link cannot be opened there at all.
       const link = await arriving(browser, page, (tab) => tab.evaluate((text) => {
         location.hash = `#commands=${encodeURIComponent(text)}`;
@@ -115,7 +151,7 @@ export async function measureCommandBox(page, work) {
         box.dispatchEvent(new Event('input'));
       }, longLine));
       results.push({
-        name, version: (await browser.version()).split('/').pop(), keys, link, line,
+        name, version: (await browser.version()).split('/').pop(), keys, bareKeys, link, line,
         bareLink: await bareBox(browser, manyCommands), bareLine: await bareBox(browser, longLine),
       });
     } finally {

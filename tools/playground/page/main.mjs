@@ -7,12 +7,12 @@ import { decodeInWorker } from './decode.mjs';
 import { cancelExport, exportCheck, exportFrame, exportFrames, exportName, exportRunning, exportSheet } from './exports.mjs';
 import { readProject, saveProject } from './project.mjs';
 import { $, sentence, showNotice, showProblem, state } from './page.mjs';
-import { planRun, playOrPause, showCommandFrames, showFirstFrame, showFrame, showTime, step, stop } from './player.mjs';
+import { planned, planRun, playOrPause, showCommandFrames, showFirstFrame, showFrame, showTime, step, stop } from './player.mjs';
 import { copyCommand, endDrag, moveDrag, nudgeRegion, onRegionChange, regionFromFields, regionOf, showRegion,
   startDrag } from './region.mjs';
 import { carriesSetup, copyLink, forgetFragment, readSetup } from './link.mjs';
 import { wireReport } from './report.mjs';
-import { addOrSelectLine, historyKey, holdKeeping, keepHistory, keepPicture, keepSetup, keptPicture, keptSetup,
+import { addOrSelectLine, historyKey, holdKeeping, keepHistory, keepPicture, keepSetup, keepSetupNow, keptPicture, keptSetup,
   openCommandsFile, recordTyping, restoreHistory, setBoxText, setupOf, startHistory, startKeeping, suspendKeeping,
   warnIfLosing, whenKeptElsewhere } from './session.mjs';
 import { fitCanvas, wireView } from './view.mjs';
@@ -118,7 +118,7 @@ function commandsChanged() {
 // Preview it: the built command's line, added if the box has no such line, selected, and its first frame shown.
 function previewBuilt(event) {
   const line = addOrSelectLine($('built').value);
-  showCommandFrames(line);
+  planned().then(() => showCommandFrames(line));
   leaveKeysToPlayer(event);
 }
 
@@ -339,9 +339,10 @@ function wire() {
       event.preventDefault();
       event.returnValue = '';
     }
+    keepSetupNow();
     warnIfLosing(event);
   });
-  window.addEventListener('pagehide', keepHistory);
+  window.addEventListener('pagehide', () => { keepSetupNow(); keepHistory(); });
   onRegionChange(keepSetup);
   whenKeptElsewhere(keptElsewhere);
   $('whole').onclick = () => { state.region = null; showRegion(); keepSetup(); };

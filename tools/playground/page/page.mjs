@@ -2,6 +2,10 @@
 export const $ = (id) => document.getElementById(id);
 
 export const maxFrames = 10000;  // a longer run shows its first frames only
+// A box longer than this (in characters; about 700 lines) is planned and kept once the
+// browser has shown the key that changed it: its plan and its copy in storage then take
+// longer than a frame, and a key waits for neither.
+export const longBox = 20000;
 
 export const state = {
   pictureName: 'test card',

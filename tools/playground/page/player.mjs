@@ -2,7 +2,7 @@
 // draws it (Message, Timer, paint, Draw), stepping and playback. It reads no command
 // text itself: what a text does and where a frame stands come from the module.
 import { guarded, outputJson, putText, wasm } from './glue.mjs';
-import { $, maxFrames, state } from './page.mjs';
+import { $, longBox, maxFrames, state } from './page.mjs';
 import { showChecking, showSummary } from './findings.mjs';
 import { showReport } from './report.mjs';
 
@@ -13,15 +13,35 @@ export function heldFrames() {
 
 // The module plans the run a slice at a time, so that a long box never holds the page
 // up: it plans for at most sliceMs, the page answers what waits, and it plans on. A box
-// of a few thousand lines, or one changed by a key, is planned in the first slice,
-// before planRun returns. The page keeps showing the last plan until the new one is made.
+// of a few thousand lines, or one changed by a key, is planned in the first slice. A
+// short box is planned before planRun returns; a long one once the browser has painted
+// what changed it, so that keys typed in a burst each show at once and make one plan.
+// The page keeps showing the last plan until the new one is made.
 const sliceMs = 10;
-let planning = 0;        // the plan under way; a newer one ends its slices
-let whenDone = null;     // {promise, resolve} while a plan is under way
+let planning = 0;        // the plan under way or asked for; a newer one ends its slices
+let whenDone = null;     // {promise, resolve} while a plan is under way or asked for
+
+function planPending() {
+  if (whenDone !== null) return;
+  let resolve;
+  const promise = new Promise((r) => { resolve = r; });
+  whenDone = { promise, resolve };
+}
 
 export function planRun() {
+  const text = $('commands').value;
+  if (text.length <= longBox) {
+    planNow(text);
+    return;
+  }
+  const job = ++planning;
+  planPending();
+  requestAnimationFrame(() => setTimeout(() => { if (job === planning) planNow($('commands').value); }));
+}
+
+function planNow(text) {
   // The module leaves out blank lines and comments, as pixelate-preview --check does.
-  putText($('commands').value);
+  putText(text);
   const lines = wasm.playgroundPlanStart(heldFrames());
   const job = ++planning;
   planSlice(job, lines, true);
@@ -36,11 +56,7 @@ function planSlice(job, lines, first) {
     if (done) showPlan(outputJson(wasm.playgroundPlanFinish()));
   });
   if (done || job !== planning) return;
-  if (whenDone === null) {
-    let resolve;
-    const promise = new Promise((r) => { resolve = r; });
-    whenDone = { promise, resolve };
-  }
+  planPending();
   if (first) showChecking(lines);
   setTimeout(() => planSlice(job, lines, false));
 }

@@ -4,7 +4,7 @@
 // pixelate.toml opened for its window, and a warning before leaving only when something
 // would be lost.
 import { wasm } from './glue.mjs';
-import { $, showNotice, state } from './page.mjs';
+import { $, longBox, showNotice, state } from './page.mjs';
 
 const box = () => $('commands');
 
@@ -181,10 +181,24 @@ export const setupOf = () => ({
 });
 
 export function keepSetup() {
+  clearTimeout(setupTimer);
   if (keeping !== 'on') {
     if (keeping === 'held') unkept.held = true;
     return;
   }
+  // Writing a long box takes longer than a frame: it is kept once the typing pauses, and
+  // as the page goes (keepSetupNow).
+  if (box().value.length > longBox) {
+    setupTimer = setTimeout(keepSetupNow, 300);
+    return;
+  }
+  keepSetupNow();
+}
+
+let setupTimer = 0;
+export function keepSetupNow() {
+  clearTimeout(setupTimer);
+  if (keeping !== 'on') return;
   try {
     localStorage.setItem(setupKey, JSON.stringify(setupOf()));
     unkept.setup = false;

@@ -171,17 +171,56 @@ test('a box of 10,000 lines: the report makes the rows in view, and scrolling re
   await page.close();
 });
 
+test('keys typed into a long box show before it is planned: a burst makes one plan, kept once the typing pauses', async () => {
+  const page = await openPage();
+  await page.$eval('#commands', (e, value) => { e.value = value; e.dispatchEvent(new Event('input')); }, longBox(10000));
+  await page.waitForFunction(() => / taken /.test(document.getElementById('summary').textContent));
+  // Seven keys at the start of the box in one go, as a fast typist's keys wait for the page.
+  const during = await page.$eval('#commands', (box) => {
+    window.plans = 0;
+    window.writes = 0;
+    const summary = document.getElementById('summary');
+    new MutationObserver(() => { if (/ taken /.test(summary.textContent)) window.plans++; })
+      .observe(summary, { childList: true, characterData: true, subtree: true });
+    const setItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function counted(...args) { window.writes++; return setItem.apply(this, args); };
+    box.focus();
+    box.setSelectionRange(0, 0);
+    for (const key of 'draw/9\n') {
+      box.setRangeText(key, box.selectionStart, box.selectionEnd, 'end');
+      box.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data: key }));
+    }
+    return { summary: summary.textContent, writes: window.writes };
+  });
+  assert.deepEqual(during, { summary: '8571 taken · 0 refused · 1714 warnings', writes: 0 }, 'nothing planned or kept per key');
+  await page.waitForFunction(() => / taken /.test(document.getElementById('summary').textContent) && window.plans > 0);
+  assert.equal(await page.$eval('#summary', (e) => e.textContent), '8572 taken · 0 refused · 1714 warnings');
+  assert.equal(await page.evaluate(() => window.plans), 1);
+  await page.waitForFunction(() => window.writes > 0);
+  assert.ok(await page.evaluate(() => JSON.parse(localStorage.getItem('pixelate-playground-setup')).commands
+    === document.getElementById('commands').value), 'the box as typed is kept');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('a long box is planned a slice at a time: the report says so meanwhile, and a newer text ends the older plan', async () => {
   const page = await openPage();
   const before = await page.$eval('#status', (e) => e.textContent);
-  const [checking, status] = await page.$eval('#commands', (e, value) => {
+  // A long box is planned once the browser has shown it; the newer text comes while the
+  // older is being planned.
+  const [checking, status] = await page.$eval('#commands', (e, value) => new Promise((resolve) => {
+    const summary = document.getElementById('summary');
+    new MutationObserver((changes, observer) => {
+      observer.disconnect();
+      const said = summary.textContent;
+      const shown = document.getElementById('status').textContent;
+      e.value = `${value}\nhello`;
+      e.dispatchEvent(new Event('input'));
+      resolve([said, shown]);
+    }).observe(summary, { childList: true, characterData: true, subtree: true });
     e.value = value;
     e.dispatchEvent(new Event('input'));
-    const said = document.getElementById('summary').textContent;
-    e.value = `${value}\nhello`;
-    e.dispatchEvent(new Event('input'));
-    return [said, document.getElementById('status').textContent];
-  }, longBox(50000));
+  }), longBox(50000));
   assert.equal(checking, 'checking 42857 lines…');
   assert.equal(status, before, 'the last plan stays until the new one is made');
   await page.waitForFunction(() => / taken /.test(document.getElementById('summary').textContent), { timeout: 120000 });
