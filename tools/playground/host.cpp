@@ -41,6 +41,11 @@ tools::FrameSurface window;  // the window's frame surface
 tools::Picture picture = tools::makeTestCard(tools::defaultWindowWidth, tools::defaultWindowHeight);
 bool pictureIsCard = true;
 std::vector<uint32_t> painted;  // the picture as the window shows it before Draw
+// The picture as a window of fittedWidth x fittedHeight shows it, fitted by a worker
+// for the next window of that size; empty when there is none.
+std::vector<uint32_t> fitted;
+int32_t fittedWidth = 0;
+int32_t fittedHeight = 0;
 std::vector<uint8_t> input;     // bytes the page writes: a file or a text
 std::vector<uint8_t> output;    // bytes the page reads: a frame as RGBA or PNG
 std::string problem;            // why the last call failed, for the page to show
@@ -111,6 +116,7 @@ PLAYGROUND_EXPORT(playgroundLoadPicture) int32_t playgroundLoadPicture(uint32_t 
     }
     picture = std::move(decoded.picture);
     pictureIsCard = false;
+    fitted.clear();
     return 1;
 }
 
@@ -120,29 +126,59 @@ PLAYGROUND_EXPORT(playgroundPictureFileTypes) const char *playgroundPictureFileT
     return types.c_str();
 }
 
+// Whether a window may have these sides; if not, playgroundProblem says why.
+PLAYGROUND_EXPORT(playgroundWindowFits) int32_t playgroundWindowFits(int32_t width, int32_t height) {
+    if (validSide(width) && validSide(height)) return 1;
+    problem = "each side of the window must be a whole number from 1 to " + std::to_string(tools::maxPictureSide);
+    return 0;
+}
+
 // The picture's pixels, 0x00RRGGBB, rows top first: what a worker decoded, for the page.
 PLAYGROUND_EXPORT(playgroundPicturePixels) uint32_t *playgroundPicturePixels(void) { return picture.pixels.data(); }
 
-// The picture from pixels a worker's module decoded (playgroundPicturePixels there),
-// width x height of them in the input. On failure returns 0 and keeps the picture it had.
-PLAYGROUND_EXPORT(playgroundSetPicture) int32_t playgroundSetPicture(int32_t width, int32_t height) {
+// The picture as a window of width x height shows it (scaled to cover it and centred):
+// what a worker fits for the page, so that the page's module need not. Null, and a
+// problem, for a side the window may not have.
+PLAYGROUND_EXPORT(playgroundFitPicture) uint32_t *playgroundFitPicture(int32_t width, int32_t height) {
+    if (!playgroundWindowFits(width, height)) return nullptr;
+    painted = picture.width == width && picture.height == height ? picture.pixels
+                                                                 : tools::fitPicture(picture, width, height).pixels;
+    return painted.data();
+}
+
+// Room for the pixels of a width x height picture a worker decoded, for the page to fill:
+// the picture from then on. Null, and a problem, past the kit's limits for a picture.
+PLAYGROUND_EXPORT(playgroundPictureRoom) uint32_t *playgroundPictureRoom(int32_t width, int32_t height) {
     if (width < 1 || height < 1 || width > tools::maxPictureFileSide || height > tools::maxPictureFileSide ||
-        int64_t{width} * height > tools::maxPicturePixels || input.size() != size_t(width) * size_t(height) * 4 + 1) {
+        int64_t{width} * height > tools::maxPicturePixels) {
         problem = "the decoded picture does not fit the limits";
-        return 0;
+        return nullptr;
     }
     picture.width = width;
     picture.height = height;
     picture.pixels.resize(size_t(width) * size_t(height));
-    std::memcpy(picture.pixels.data(), input.data(), picture.pixels.size() * 4);
     pictureIsCard = false;
-    return 1;
+    fitted.clear();
+    return picture.pixels.data();
+}
+
+// Room for the picture as a window of width x height shows it, for the page to fill with
+// what a worker fitted (playgroundFitPicture there): the next window of that size shows
+// it rather than fitting the picture again. Null, and a problem, for a side the window
+// may not have.
+PLAYGROUND_EXPORT(playgroundFittedRoom) uint32_t *playgroundFittedRoom(int32_t width, int32_t height) {
+    if (!playgroundWindowFits(width, height)) return nullptr;
+    fittedWidth = width;
+    fittedHeight = height;
+    fitted.resize(size_t(width) * size_t(height));
+    return fitted.data();
 }
 
 // The built-in test card, painted at the window's size whenever it opens.
 PLAYGROUND_EXPORT(playgroundUseTestCard) void playgroundUseTestCard(void) {
     pictureIsCard = true;
     picture = tools::Picture{};
+    fitted.clear();
 }
 
 PLAYGROUND_EXPORT(playgroundPictureWidth) int32_t playgroundPictureWidth(void) { return picture.width; }
@@ -171,13 +207,6 @@ PLAYGROUND_EXPORT(playgroundDefaultWindowHeight) int32_t playgroundDefaultWindow
     return tools::defaultWindowHeight;
 }
 
-// Whether a window may have these sides; if not, playgroundProblem says why.
-PLAYGROUND_EXPORT(playgroundWindowFits) int32_t playgroundWindowFits(int32_t width, int32_t height) {
-    if (validSide(width) && validSide(height)) return 1;
-    problem = "each side of the window must be a whole number from 1 to " + std::to_string(tools::maxPictureSide);
-    return 0;
-}
-
 // A window of width x height: a new frame surface showing the picture, the test card
 // painted at that size, or a picture of another size scaled to cover it and centred.
 // The page calls Initialize after it. Returns 0 and keeps the old window if a side is
@@ -194,8 +223,11 @@ PLAYGROUND_EXPORT(playgroundOpenWindow) int32_t playgroundOpenWindow(int32_t wid
     window = std::move(opened);
     if (pictureIsCard && (picture.width != width || picture.height != height))
         picture = tools::makeTestCard(width, height);
-    painted = picture.width == width && picture.height == height ? picture.pixels
-                                                                 : tools::fitPicture(picture, width, height).pixels;
+    if (!fitted.empty() && fittedWidth == width && fittedHeight == height)
+        painted = std::move(fitted);
+    else
+        playgroundFitPicture(width, height);
+    fitted.clear();
     return 1;
 }
 

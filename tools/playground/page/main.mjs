@@ -2,7 +2,7 @@
 // in the WebAssembly module; the page paints, calls Initialize, Message, Timer and
 // Draw, and shows the frame surface. This part opens windows and pictures and wires
 // the page's controls to the player, the region editor and the exports.
-import { cString, guarded, instantiate, moduleProblem, putInput, wasm, whenRestarted } from './glue.mjs';
+import { cString, guarded, instantiate, moduleProblem, wasm, whenRestarted } from './glue.mjs';
 import { decodeInWorker } from './decode.mjs';
 import { cancelExport, exportCheck, exportFrame, exportFrames, exportName, exportRunning, exportSheet } from './exports.mjs';
 import { readProject, saveProject } from './project.mjs';
@@ -54,32 +54,52 @@ function describePicture() {
 }
 
 // A picture file of a format the kit reads, decoded by the module as the preview
-// decodes it (in a worker, so the page answers meanwhile), in a window of its size (one over 4096 on a side in a smaller window,
-// its shape kept). A file that is not one, is empty or too large changes nothing.
+// decodes it, in a window of its size (one over 4096 on a side in a smaller window, its
+// shape kept) or of the window shown where that is kept. A worker decodes it and fits it
+// to that window, so the page answers meanwhile. A file that is not one, is empty or too
+// large changes nothing.
+let picturesTaken = 0;
 async function loadFile(file, keepWindow = false) {
   if (!file) return;
   if (file.size === 0) { showProblem(`${file.name}: the file is empty.`); return; }
   const bytes = new Uint8Array(await file.arrayBuffer());
-  const decoded = await decodeInWorker(bytes);
+  const decoded = await decodeInWorker(bytes, state.windowFromLink || keepWindow
+    ? { width: state.width, height: state.height } : null);
+  const problem = decoded.problem ?? guarded(() => (takePicture(decoded) ? null : moduleProblem()));
+  if (problem !== null) {
+    if (problem !== undefined) showProblem(`${file.name}: ${problem}. The picture was not changed.`);
+    return;
+  }
+  // The page answers what waits between taking the picture and showing it: each takes
+  // a while with a large picture. Another picture taken meanwhile, the test card or a
+  // module started again, is the one shown.
+  const taking = { module: wasm, picture: ++picturesTaken };
+  await new Promise((resolve) => { setTimeout(resolve); });
+  if (wasm !== taking.module || picturesTaken !== taking.picture) return;
   guarded(() => {
-    const problem = decoded.problem ??
-      (putInput(decoded.pixels) === null || !wasm.playgroundSetPicture(decoded.width, decoded.height)
-        ? moduleProblem() : null);
-    if (problem !== null) {
-      showProblem(`${file.name}: ${problem}. The picture was not changed.`);
-      return;
-    }
     showProblem('');
     stop();
     state.pictureName = file.name;
-    state.pictureFile = new Blob([bytes]);
+    state.pictureFile = decoded.file;
     keepPicture(file.name, state.pictureFile);
     if (state.windowFromLink || keepWindow) openWindow(state.width, state.height);
     else openWindow(wasm.playgroundPictureWindowWidth(), wasm.playgroundPictureWindowHeight());
   });
 }
 
+// The page's module takes what the worker decoded: the picture, and the picture as the
+// window it opens in shows it, which the window then shows as it is.
+function takePicture({ width, height, pixels, fitted }) {
+  const room = wasm.playgroundPictureRoom(width, height);
+  if (room === 0) return false;
+  new Uint8Array(wasm.memory.buffer, room, pixels.length).set(pixels);
+  const shown = fitted && wasm.playgroundFittedRoom(fitted.width, fitted.height);
+  if (shown) new Uint8Array(wasm.memory.buffer, shown, fitted.pixels.length).set(fitted.pixels);
+  return true;
+}
+
 function useTestCard() {
+  picturesTaken++;
   stop();
   showProblem('');
   wasm.playgroundUseTestCard();

@@ -56,9 +56,13 @@ async function run(job) {
   await send({ kind: 'part', frames: job.frames, part: directory, whole, last: true });
 }
 
-// A picture file decoded for the page (decode.mjs): its pixels, or why it was refused.
-function decode({ module, bytes }) {
+// A picture file decoded for the page (decode.mjs): the file as a Blob for the page to
+// keep, the picture's pixels and the picture as the window it opens in shows it (the
+// given size, or the picture's own window for none), or why it was refused. All that
+// takes time with a large picture is done here, off the page's thread.
+function decode({ module, bytes, window }) {
   instantiate(module);
+  const file = new Blob([bytes]);
   if (putInput(bytes) === null || !wasm.playgroundLoadPicture(bytes.length)) {
     postMessage({ kind: 'failed', problem: moduleProblem() });
     return;
@@ -66,7 +70,12 @@ function decode({ module, bytes }) {
   const width = wasm.playgroundPictureWidth();
   const height = wasm.playgroundPictureHeight();
   const pixels = new Uint8Array(wasm.memory.buffer, wasm.playgroundPicturePixels(), width * height * 4).slice();
-  postMessage({ kind: 'decoded', width, height, pixels }, [pixels.buffer]);
+  const shown = window ?? { width: wasm.playgroundPictureWindowWidth(), height: wasm.playgroundPictureWindowHeight() };
+  const pointer = wasm.playgroundFitPicture(shown.width, shown.height);
+  const fitted = pointer === 0 ? null
+    : { ...shown, pixels: new Uint8Array(wasm.memory.buffer, pointer, shown.width * shown.height * 4).slice() };
+  postMessage({ kind: 'decoded', file, width, height, pixels, fitted },
+    fitted === null ? [pixels.buffer] : [pixels.buffer, fitted.pixels.buffer]);
 }
 
 self.onmessage = ({ data }) => {

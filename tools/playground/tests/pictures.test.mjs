@@ -153,3 +153,27 @@ test('a picture decodes in a worker: a key typed meanwhile is answered before th
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+test('the worker fits the picture to its window too, and the page answers between taking it and showing it', async () => {
+  const page = await openPage();
+  // What the decoding worker hands back, and what the page shows in the first task after.
+  await page.evaluate(() => {
+    const Original = Worker;
+    window.Worker = function watched(...args) {
+      const worker = new Original(...args);
+      worker.addEventListener('message', ({ data }) => {
+        if (data.kind !== 'decoded') return;
+        window.handed = { picture: [data.width, data.height], fitted: data.fitted && [data.fitted.width, data.fitted.height] };
+        setTimeout(() => { window.shownNext = document.getElementById('picture-info').textContent; });
+      });
+      return worker;
+    };
+  });
+  await loadPicture(page, path.join(fixtures, 'wide.png'));
+  assert.match(await page.$eval('#picture-info', (e) => e.textContent), /^wide\.png, 16384×4, scaled/);
+  assert.deepEqual(await page.evaluate(() => window.handed), { picture: [16384, 4], fitted: [4096, 1] });
+  assert.match(await page.evaluate(() => window.shownNext), /^test card/, 'a task ran before the picture showed');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
