@@ -2,7 +2,8 @@
 // WebAssembly module (under Node, the engine of chromium) against the native Draw of
 // the same frame measured in the same run, and the page's playback rate in chromium and
 // in firefox-esr (each where it is installed), and All frames of a 1080p run in chromium
-// (bench-export.mjs), and the command box at length in each browser (bench-box.mjs).
+// (bench-export.mjs), the command box at length in each browser (bench-box.mjs), and a
+// large picture opened in each browser (bench-picture.mjs).
 // Usage: node bench.mjs NATIVE_JSON MODULE PAGE; prints a Markdown section.
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
@@ -12,6 +13,7 @@ import puppeteer from 'puppeteer-core';
 
 import { measureCommandBox } from './bench-box.mjs';
 import { measureExport } from './bench-export.mjs';
+import { measureLargePicture } from './bench-picture.mjs';
 import { browsers } from './browsers.mjs';
 
 const [nativeJson, modulePath, page] = process.argv.slice(2);
@@ -108,6 +110,7 @@ for (const kind of browsers) frames.push(await pageFrameMs(kind));
 const exportFrames = Number(process.env.PIXELATE_BENCH_EXPORT_FRAMES ?? 1001);
 const exported = await measureExport(page, path.join(path.dirname(nativeJson), 'playground-export'), exportFrames);
 const box = await measureCommandBox(page, path.dirname(nativeJson));
+const picture = await measureLargePicture(page, path.dirname(nativeJson));
 const fixed = (v, digits) => (Number.isFinite(v) ? v.toFixed(digits) : 'n/a');
 const rows = blocks.map((b) => `| draw/${b} | ${fixed(native[b], 2)} | ${fixed(wasm[b], 2)} | ${fixed(wasm[b] / native[b], 2)} | ${
   wasm[b] / native[b] <= 3 ? 'yes' : 'no'} |`);
@@ -148,15 +151,19 @@ the parts are Blobs that chromium keeps in its browser process until the downloa
 written (hence its size); saved to a file chosen in the browser's dialog, each part is
 written as it comes.
 
-The command box at length (\`tools/playground/bench-box.mjs\`, a page of 1366 × 768). A key
-typed into a box of 10,000 lines (8,571 commands): the time from the key's event to the
-end of the page's answer (the run planned again, the report and the first frame shown),
-and to the next frame painted, over 25 keys. The goal: answered within 50 ms.
+The command box at length (\`tools/playground/bench-box.mjs\`, a page of 1366 × 768). Keys
+typed into a box of 10,000 lines (8,571 commands), 25 one at a time and then 25 in a burst
+30 ms apart: the time from a key's event to the end of the page's own answer, and to the
+next frame painted with the key in the box; the same keys in a bare text box of the same
+size and text, for the browser's own share; and the time from the burst's last key until
+its plan shows. The page shows a key in a long box first and plans the box after the
+paint, once for a burst. The goal: each key painted within 50 ms.
 
-| browser | answered, median | answered, largest | painted, median |
-|---|---|---|---|
-${box.map((b) => (b.missing ? `| ${b.name} | not installed | | |`
-    : `| ${b.name} ${b.version} | ${b.keys.answeredMedian} ms | ${b.keys.answeredMax} ms | ${b.keys.paintedMedian} ms |`)).join('\n')}
+| browser | answered, median | painted, median | painted, largest | in a burst, largest | bare box, median | plan after the burst |
+|---|---|---|---|---|---|---|
+${box.map((b) => (b.missing ? `| ${b.name} | not installed | | | | | |`
+    : `| ${b.name} ${b.version} | ${b.keys.answeredMedian} ms | ${b.keys.paintedMedian} ms | ${b.keys.paintedMax} ms | ${
+      b.keys.burstPaintedMax} ms | ${b.bareKeys.paintedMedian} ms | ${b.keys.burstPlannedAfter} ms |`)).join('\n')}
 
 A link of 200,000 commands opened, and one line of 2 MB (\`draw/\` and a million \`1,\`)
 pasted: the time until the report's totals show, and the longest time the page could not
@@ -167,4 +174,17 @@ The page plans a long box in slices of 10 ms, keeping the last plan shown meanwh
 | browser | link: totals after | link: longest gap | bare box | line: totals after | line: longest gap | bare box |
 |---|---|---|---|---|---|---|
 ${box.filter((b) => !b.missing).map((b) => `| ${b.name} | ${b.link.refused ? 'the browser refuses an address over 1 MB' : `${b.link.planned} ms`} | ${
-  b.link.refused ? '' : `${b.link.longestStall} ms`} | ${b.bareLink} ms | ${b.line.planned} ms | ${b.line.longestStall} ms | ${b.bareLine} ms |`).join('\n')}`);
+  b.link.refused ? '' : `${b.link.longestStall} ms`} | ${b.bareLink} ms | ${b.line.planned} ms | ${b.line.longestStall} ms | ${b.bareLine} ms |`).join('\n')}
+
+A picture of ${picture.find((p) => !p.missing)?.megabytes ?? 'n/a'} MB opened (\`tools/playground/bench-picture.mjs\`: a PNG of
+5000 × 2500 pixels of noise, opening in a window of 4096 × 2048), a key pressed every 20 ms
+meanwhile: the time until it shows, the longest a key waited for the page (firefox stamps
+a key only as it hands it to the page, so its figure reads low there) and the longest gap
+of a timer asking every 5 ms. A worker decodes the file and fits the picture to its
+window; the page's module then takes both, and the page answers between that and showing
+the first frame.
+
+| browser | shown after | key waited at most | longest gap |
+|---|---|---|---|
+${picture.map((p) => (p.missing ? `| ${p.name} | not installed | | |`
+    : `| ${p.name} ${p.version} | ${p.shownAfter} ms | ${p.longestKeyWait} ms | ${p.longestGap} ms |`)).join('\n')}`);

@@ -71,7 +71,9 @@ function decode({ module, bytes, window }) {
   const height = wasm.playgroundPictureHeight();
   const pixels = new Uint8Array(wasm.memory.buffer, wasm.playgroundPicturePixels(), width * height * 4).slice();
   const shown = window ?? { width: wasm.playgroundPictureWindowWidth(), height: wasm.playgroundPictureWindowHeight() };
-  const pointer = wasm.playgroundFitPicture(shown.width, shown.height);
+  // A window of the picture's own size shows its pixels as they are.
+  const own = shown.width === width && shown.height === height;
+  const pointer = own ? 0 : wasm.playgroundFitPicture(shown.width, shown.height);
   const fitted = pointer === 0 ? null
     : { ...shown, pixels: new Uint8Array(wasm.memory.buffer, pointer, shown.width * shown.height * 4).slice() };
   postMessage({ kind: 'decoded', file, width, height, pixels, fitted },
