@@ -6,12 +6,9 @@
 // asks every 5 ms measures the gaps), the time until the report's totals show, and the
 // browser's own time to lay out the same text in a bare text box, for comparison.
 // Usage: node bench-box.mjs PAGE WORK_FOLDER; prints a JSON line per browser.
-import { existsSync } from 'node:fs';
 import path from 'node:path';
 
-import puppeteer from 'puppeteer-core';
-
-import { browsers } from './browsers.mjs';
+import { inEachBrowser } from './browsers.mjs';
 
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 const round = (ms) => Math.round(ms);
@@ -22,7 +19,7 @@ export const tenThousandLines = Array.from({ length: 10000 }, (_, i) => (i % 7 =
 export const manyCommands = Array.from({ length: 200000 }, (_, i) => `draw/${(i % 60) + 1},1`).join('\n');
 export const longLine = `draw/${'1,'.repeat(1000000)}`;
 
-async function openPage(browser, page, fragment = '') {
+export async function openPage(browser, page, fragment = '') {
   const tab = await browser.newPage();
   await tab.goto(`file://${path.resolve(page)}${fragment}`);
   await tab.waitForFunction(() => / taken /.test(document.getElementById('summary').textContent));
@@ -129,37 +126,20 @@ async function bareBox(browser, text) {
   return round(ms);
 }
 
-export async function measureCommandBox(page, work) {
-  const results = [];
-  for (const { name, ...options } of browsers) {
-    if (!existsSync(options.executablePath)) {
-      results.push({ name, missing: true });
-      continue;
-    }
-    const browser = await puppeteer.launch({
-      ...options, headless: true, userDataDir: path.join(work, `${name}-box-profile`),
-      defaultViewport: { width: 1366, height: 768 },
-    });
-    try {
-      const { keys, bareKeys } = await typingInBoxes(browser, page);
-      // Firefox takes no address of over 1 MB: the link cannot be opened there at all.
-      const link = await arriving(browser, page, (tab) => tab.evaluate((text) => {
-        location.hash = `#commands=${encodeURIComponent(text)}`;
-      }, manyCommands)).catch((error) => ({ refused: error.message.slice(0, 80) }));
-      const line = await arriving(browser, page, (tab) => tab.$eval('#commands', (box, text) => {
-        box.value = text;
-        box.dispatchEvent(new Event('input'));
-      }, longLine));
-      results.push({
-        name, version: (await browser.version()).split('/').pop(), keys, bareKeys, link, line,
-        bareLink: await bareBox(browser, manyCommands), bareLine: await bareBox(browser, longLine),
-      });
-    } finally {
-      await browser.close();
-    }
-  }
-  return results;
-}
+export const measureCommandBox = (page, work) => inEachBrowser(work, 'box', async (browser) => {
+  const { keys, bareKeys } = await typingInBoxes(browser, page);
+  // Firefox takes no address of over 1 MB: the link cannot be opened there at all.
+  const link = await arriving(browser, page, (tab) => tab.evaluate((text) => {
+    location.hash = `#commands=${encodeURIComponent(text)}`;
+  }, manyCommands)).catch((error) => ({ refused: error.message.slice(0, 80) }));
+  const line = await arriving(browser, page, (tab) => tab.$eval('#commands', (box, text) => {
+    box.value = text;
+    box.dispatchEvent(new Event('input'));
+  }, longLine));
+  return {
+    keys, bareKeys, link, line, bareLink: await bareBox(browser, manyCommands), bareLine: await bareBox(browser, longLine),
+  };
+});
 
 if (import.meta.url === `file://${process.argv[1]}`) {
   const [page, work] = process.argv.slice(2);

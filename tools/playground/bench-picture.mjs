@@ -10,9 +10,8 @@ import { randomBytes } from 'node:crypto';
 import { existsSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 
-import puppeteer from 'puppeteer-core';
-
-import { browsers } from './browsers.mjs';
+import { openPage } from './bench-box.mjs';
+import { inEachBrowser } from './browsers.mjs';
 import { encodeRgba } from './tests/png.mjs';
 
 const width = 5000;
@@ -29,9 +28,7 @@ function largePicture(work) {
 }
 
 async function opening(browser, page, file) {
-  const tab = await browser.newPage();
-  await tab.goto(`file://${path.resolve(page)}`);
-  await tab.waitForFunction(() => / taken /.test(document.getElementById('summary').textContent));
+  const tab = await openPage(browser, page);
   await tab.evaluate(() => {
     window.gaps = [];
     let last = performance.now();
@@ -65,23 +62,7 @@ async function opening(browser, page, file) {
 export async function measureLargePicture(page, work) {
   const file = largePicture(work);
   const megabytes = Math.round(statSync(file).size / 1e6);
-  const results = [];
-  for (const { name, ...options } of browsers) {
-    if (!existsSync(options.executablePath)) {
-      results.push({ name, missing: true });
-      continue;
-    }
-    const browser = await puppeteer.launch({
-      ...options, headless: true, userDataDir: path.join(work, `${name}-picture-profile`),
-      defaultViewport: { width: 1366, height: 768 },
-    });
-    try {
-      results.push({ name, version: (await browser.version()).split('/').pop(), megabytes, ...await opening(browser, page, file) });
-    } finally {
-      await browser.close();
-    }
-  }
-  return results;
+  return inEachBrowser(work, 'picture', async (browser) => ({ megabytes, ...await opening(browser, page, file) }));
 }
 
 if (import.meta.url === `file://${process.argv[1]}`) {
